@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+// The small interface between the data-access layer and a database engine.
+
+enum class TCellType { Null, Integer, Float, Text, Blob };
+
+// One prepared statement (or, after dialect translation, a short program of statements
+// of which the last one may return rows). Parameters are numbered as ?N in the text.
+class IDriverStatement {
+public:
+    virtual ~IDriverStatement() = default;
+
+    virtual void Bind(int number, const QVariant& value) = 0;
+    // Runs the statement up to its first row (or to its end when it returns none).
+    virtual void Execute() = 0;
+    // True while the current position holds a row. Execute() positions on the first one.
+    virtual bool HasRow() const = 0;
+    // Moves to the next row; false at the end.
+    virtual bool Next() = 0;
+    virtual int RowsAffected() const = 0;
+
+    virtual int ColumnCount() const = 0;
+    virtual QString ColumnName(int column) const = 0;
+    virtual QString ColumnDeclaredType(int column) const = 0;
+
+    virtual TCellType CellType(int column) const = 0;
+    virtual qint64 CellInteger(int column) const = 0;
+    virtual double CellFloat(int column) const = 0;
+    // UTF-8 text or raw bytes of a cell; valid until the next move.
+    virtual std::string_view CellBytes(int column) const = 0;
+};
+
+class IDriverConnection {
+public:
+    virtual ~IDriverConnection() = default;
+
+    // Engine name ("SQLITE") and the native handle that a host hands over.
+    virtual QString Engine() const = 0;
+    virtual void* NativeHandle() const = 0;
+
+    virtual std::unique_ptr<IDriverStatement> Prepare(const QString& sql) = 0;
+
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool InTransaction() const = 0;
+
+    // Called before a statement that writes runs, so that partly read result sets on the
+    // same connection can finish reading first (the engine gives no isolation between a
+    // connection's own reads and writes).
+    std::function<void()> BeforeWrite;
+};
+
+// How connections are made: by engine name, from a parameter list or by adopting a
+// native handle that a host opened.
+using TConnectFunction = std::function<std::unique_ptr<IDriverConnection>(
+    const QString& path, const QString& dialect)>;
+using TAdoptFunction = std::function<std::unique_ptr<IDriverConnection>(
+    void* native, const QString& dialect)>;
+
+namespace DriverRegistry {
+void RegisterEngine(const QString& engine, TConnectFunction connect, TAdoptFunction adopt);
+bool HasEngine(const QString& engine);
+std::unique_ptr<IDriverConnection> Connect(const QString& engine, const QString& path,
+                                           const QString& dialect);
+std::unique_ptr<IDriverConnection> Adopt(const QString& engine, void* native,
+                                         const QString& dialect);
+} // namespace DriverRegistry

@@ -1,0 +1,98 @@
+#include "SqliteConnection.h"
+
+#include "EDatabaseError.h"
+#include "SqliteStatement.h"
+
+#include <sqlite3.h>
+
+TSqliteConnection::TSqliteConnection(sqlite3* db, bool owned,
+                                     std::shared_ptr<TSqliteDialect> dialect)
+    : db_(db), owned_(owned), dialect_(std::move(dialect)) {
+    if (dialect_) dialect_->Attach(db_);
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
+                                                           const QString& dialectName) {
+    auto dialect = SqliteDialects::Create(dialectName);
+    if (path.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados '%1': %2").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    std::unique_ptr<TSqliteConnection> conn(new TSqliteConnection(db, true, std::move(dialect)));
+    conn->ExecDirect(QStringLiteral("PRAGMA foreign_keys = ON"));
+    conn->ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
+    return conn;
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db, const QString& dialectName) {
+    if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
+    return std::unique_ptr<TSqliteConnection>(
+        new TSqliteConnection(db, false, SqliteDialects::Create(dialectName)));
+}
+
+TSqliteConnection::~TSqliteConnection() {
+    const auto alive = statements_;
+    for (TSqliteStatement* s : alive) s->Detach();
+    if (owned_) sqlite3_close_v2(db_);
+}
+
+void TSqliteConnection::ThrowError() const {
+    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+QStringList TSqliteConnection::Translate(const QString& sql) {
+    if (!dialect_) return {sql};
+    const auto it = cache_.constFind(sql);
+    if (it != cache_.constEnd()) return *it;
+    QStringList statements = dialect_->Translate(sql, db_);
+    cache_.insert(sql, statements);
+    return statements;
+}
+
+std::unique_ptr<IDriverStatement> TSqliteConnection::Prepare(const QString& sql) {
+    return std::make_unique<TSqliteStatement>(this, Translate(sql));
+}
+
+void TSqliteConnection::ExecDirect(const QString& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+        sqlite3_free(err);
+        throw EDatabaseError(msg);
+    }
+}
+
+void TSqliteConnection::NotifyBeforeWrite() {
+    if (inBeforeWrite_ || !BeforeWrite) return;
+    inBeforeWrite_ = true;
+    try {
+        BeforeWrite();
+    } catch (...) {
+        inBeforeWrite_ = false;
+        throw;
+    }
+    inBeforeWrite_ = false;
+}
+
+void TSqliteConnection::StartTransaction() {
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
+    ExecDirect(QStringLiteral("BEGIN"));
+}
+
+void TSqliteConnection::Commit() { ExecDirect(QStringLiteral("COMMIT")); }
+
+void TSqliteConnection::Rollback() {
+    if (InTransaction()) ExecDirect(QStringLiteral("ROLLBACK"));
+}
+
+bool TSqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -1,0 +1,695 @@
+#include "TDataSet.h"
+
+#include "EDatabaseError.h"
+#include "TDataSource.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Variants.h"
+
+#include <algorithm>
+
+namespace {
+// Rows read when a dataset opens, and on each later demand: about one screen.
+constexpr int kBatch = 64;
+} // namespace
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+
+TDataSet::~TDataSet() {
+    const auto sources = sources_;
+    for (TDataSource* s : sources) s->SetDataSet(nullptr);
+}
+
+void TDataSet::Fail(const QString& message) const {
+    const QString name = objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
+    throw EDatabaseError(name + message);
+}
+
+void TDataSet::CheckActive() const {
+    if (!Active()) Fail(QStringLiteral("operação não permitida num conjunto de dados fechado"));
+}
+
+void TDataSet::Fire(const TDataSetNotifyEvent& handler) {
+    if (handler) handler(this);
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TDataSet::Open() {
+    if (Active()) return;
+    Fire(BeforeOpen);
+    std::vector<TFieldDef> defs;
+    try {
+        defs = OpenCursor();
+        store_.Clear();
+        order_.clear();
+        changes_.clear();
+        allFetched_ = false;
+        types_.clear();
+        for (const auto& d : defs) types_.push_back(d.type);
+        for (int i = 0; i < kBatch; ++i) {
+            if (!FetchRow(store_)) {
+                allFetched_ = true;
+                break;
+            }
+            order_.push_back(store_.Count() - 1);
+        }
+    } catch (...) {
+        CloseCursor();
+        store_.Clear();
+        order_.clear();
+        throw;
+    }
+    // Columns without a declared type take the kind of their first value.
+    fields_.clear();
+    for (size_t c = 0; c < defs.size(); ++c) {
+        TFieldType type = defs[c].type;
+        if (type == TFieldType::ftUnknown) {
+            type = TFieldType::ftString;
+            for (uint32_t r = 0; r < store_.Count(); ++r) {
+                const TCellType kind = store_.CellKind(r, int(c));
+                if (kind == TCellType::Null) continue;
+                if (kind == TCellType::Integer) type = TFieldType::ftInteger;
+                else if (kind == TCellType::Float) type = TFieldType::ftFloat;
+                else if (kind == TCellType::Blob) type = TFieldType::ftBlob;
+                else if (FormatSettings::LooksLikeIsoDateTime(
+                             QString::fromUtf8(store_.CellText(r, int(c)).data(),
+                                               qsizetype(store_.CellText(r, int(c)).size()))))
+                    type = TFieldType::ftDateTime;
+                break;
+            }
+        }
+        types_[c] = type;
+        fields_.push_back(std::make_unique<TField>(this, int(c), defs[c].name, type));
+    }
+    nextLocal_ = kLocalBit;
+    nextSeq_ = 1;
+    cur_ = order_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = order_.empty();
+    modified_ = false;
+    state_ = TDataSetState::dsBrowse;
+    DataEvent(TDataEvent::deActiveChanged);
+    Fire(AfterOpen);
+    if (!order_.empty()) Fire(AfterScroll);
+}
+
+void TDataSet::Close() {
+    if (!Active()) return;
+    Fire(BeforeClose);
+    InternalClose();
+    Fire(AfterClose);
+}
+
+void TDataSet::CloseWithoutEvents() {
+    if (Active()) InternalClose();
+}
+
+void TDataSet::InternalClose() {
+    CloseCursor();
+    state_ = TDataSetState::dsInactive;
+    editBuffer_.clear();
+    changes_.clear();
+    order_.clear();
+    store_.Clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    allFetched_ = true;
+    DataEvent(TDataEvent::deActiveChanged);
+    fields_.clear();
+    types_.clear();
+}
+
+// ---------------------------------------------------------------- fetching
+
+int TDataSet::FetchMore(int count) {
+    if (allFetched_ || !Active()) return 0;
+    int got = 0;
+    while (got < count) {
+        if (!FetchRow(store_)) {
+            allFetched_ = true;
+            break;
+        }
+        order_.push_back(store_.Count() - 1);
+        ++got;
+    }
+    if (got > 0) DataEvent(TDataEvent::deRowsFetched, got);
+    return got;
+}
+
+void TDataSet::FetchAll() {
+    while (!allFetched_ && Active()) FetchMore(4096);
+}
+
+bool TDataSet::EnsureFetched(int position) {
+    while (position >= int(order_.size()) && !allFetched_) FetchMore(kBatch);
+    return position >= 0 && position < int(order_.size());
+}
+
+// ---------------------------------------------------------------- values
+
+std::vector<QVariant> TDataSet::RowValues(uint32_t id) const {
+    const auto it = changes_.find(id);
+    if (it != changes_.end()) return it->second.values;
+    std::vector<QVariant> out(types_.size());
+    if (!(id & kLocalBit)) store_.Values(id, types_, out);
+    return out;
+}
+
+std::vector<QVariant> TDataSet::RowBase(uint32_t id) const {
+    const auto it = changes_.find(id);
+    if (it != changes_.end())
+        return it->second.hasBase ? it->second.base : std::vector<QVariant>(types_.size());
+    std::vector<QVariant> out(types_.size());
+    if (!(id & kLocalBit)) store_.Values(id, types_, out);
+    return out;
+}
+
+QVariant TDataSet::CellValue(uint32_t id, int column) const {
+    if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && id == editId_)
+        return editBuffer_[size_t(column)];
+    const auto it = changes_.find(id);
+    if (it != changes_.end()) return it->second.values[size_t(column)];
+    if (id & kLocalBit) return {};
+    return store_.Value(id, column, types_[size_t(column)]);
+}
+
+QVariant TDataSet::RowValue(int position, int column) const {
+    if (position < 0 || position >= int(order_.size()) || column < 0 || column >= FieldCount())
+        return {};
+    return CellValue(order_[size_t(position)], column);
+}
+
+QVariant TDataSet::GetFieldValue(int index) const {
+    if (!HasCurrentRow() || index < 0 || index >= FieldCount()) return {};
+    return CellValue(order_[size_t(cur_)], index);
+}
+
+QVariant TDataSet::GetOldFieldValue(int index) const {
+    if (!HasCurrentRow() || index < 0 || index >= FieldCount()) return {};
+    const uint32_t id = order_[size_t(cur_)];
+    const auto it = changes_.find(id);
+    if (it != changes_.end())
+        return it->second.hasBase ? it->second.base[size_t(index)] : QVariant();
+    if (id & kLocalBit) return {};
+    return store_.Value(id, index, types_[size_t(index)]);
+}
+
+void TDataSet::SetFieldValue(int index, const QVariant& value) {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        Fail(QStringLiteral("o conjunto de dados não está em modo de edição ou inserção"));
+    editBuffer_[size_t(index)] = value;
+    modified_ = true;
+    if (fields_[size_t(index)]->IsBlob()) blobModified_[size_t(index)] = true;
+    DataEvent(TDataEvent::deRecordChange, reinterpret_cast<qintptr>(fields_[size_t(index)].get()));
+}
+
+bool TDataSet::IsFieldModified(int index) const {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return false;
+    return index >= 0 && size_t(index) < blobModified_.size() && blobModified_[size_t(index)];
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        Fail(QStringLiteral("índice de campo fora dos limites (%1)").arg(index));
+    return fields_[size_t(index)].get();
+}
+
+TField* TDataSet::FindField(const QString& name) const {
+    for (const auto& f : fields_)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const {
+    TField* f = FindField(name);
+    if (!f) Fail(QStringLiteral("campo '%1' não encontrado").arg(name));
+    return f;
+}
+
+QStringList TDataSet::FieldNames() const {
+    QStringList names;
+    for (const auto& f : fields_) names << f->FieldName();
+    return names;
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TDataSet::ScrollTo(int position) {
+    if (position == cur_) {
+        bof_ = eof_ = false;
+        return;
+    }
+    Fire(BeforeScroll);
+    const int distance = position - cur_;
+    cur_ = position;
+    bof_ = eof_ = false;
+    DataEvent(TDataEvent::deDataSetScroll, distance);
+    Fire(AfterScroll);
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    if (!EnsureFetched(0)) {
+        bof_ = eof_ = true;
+        return;
+    }
+    ScrollTo(0);
+    bof_ = true;
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    FetchAll();
+    if (order_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    ScrollTo(int(order_.size()) - 1);
+    eof_ = true;
+}
+
+void TDataSet::Next() {
+    CheckActive();
+    CheckBrowseMode();
+    if (EnsureFetched(cur_ + 1))
+        ScrollTo(cur_ + 1);
+    else
+        eof_ = true;
+}
+
+void TDataSet::Prior() {
+    CheckActive();
+    CheckBrowseMode();
+    if (cur_ > 0)
+        ScrollTo(cur_ - 1);
+    else
+        bof_ = true;
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    CheckBrowseMode();
+    if (order_.empty() && !EnsureFetched(0)) return 0;
+    int target = cur_ + distance;
+    if (distance > 0 && !EnsureFetched(target)) target = int(order_.size()) - 1;
+    if (target < 0) target = 0;
+    const int moved = target - cur_;
+    ScrollTo(target);
+    if (distance > 0 && moved < distance) eof_ = true;
+    if (distance < 0 && moved > distance) bof_ = true;
+    return moved;
+}
+
+bool TDataSet::IsEmpty() {
+    if (!Active()) return true;
+    if (state_ == TDataSetState::dsInsert) return false;
+    return !EnsureFetched(0);
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckActive();
+    CheckBrowseMode();
+    if (!EnsureFetched(recNo - 1)) Fail(QStringLiteral("registro %1 não existe").arg(recNo));
+    ScrollTo(recNo - 1);
+}
+
+int TDataSet::RecordCount() {
+    if (!Active()) return 0;
+    FetchAll();
+    return int(order_.size());
+}
+
+bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values, TLocateOptions options) {
+    CheckActive();
+    CheckBrowseMode();
+    std::vector<TField*> keys;
+    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        keys.push_back(FieldByName(name.trimmed()));
+    if (int(keys.size()) != values.size())
+        Fail(QStringLiteral("Locate: número de campos e de valores diferente"));
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int pos = 0; EnsureFetched(pos); ++pos) {
+        const uint32_t id = order_[size_t(pos)];
+        bool match = true;
+        for (size_t k = 0; k < keys.size() && match; ++k) {
+            const QVariant have = CellValue(id, keys[k]->Index());
+            const QVariant want = values[int(k)];
+            if (Variants::IsNull(have) || Variants::IsNull(want)) {
+                match = Variants::IsNull(have) && Variants::IsNull(want);
+            } else if (keys[k]->IsNumeric() && !options.partialKey) {
+                double w = 0;
+                match = FormatSettings::TryStrToFloat(Variants::ToString(want), w) &&
+                        Variants::ToFloat(have) == w;
+            } else {
+                const QString h = Variants::ToString(have), w = Variants::ToString(want);
+                match = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            }
+        }
+        if (match) {
+            ScrollTo(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+TBookmark TDataSet::GetBookmark() const {
+    return HasCurrentRow() ? TBookmark(order_[size_t(cur_)]) : TBookmark(-1);
+}
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) const {
+    return bookmark >= 0 &&
+           std::find(order_.begin(), order_.end(), uint32_t(bookmark)) != order_.end();
+}
+
+void TDataSet::GotoBookmark(TBookmark bookmark) {
+    CheckActive();
+    CheckBrowseMode();
+    const auto it = std::find(order_.begin(), order_.end(), uint32_t(bookmark));
+    if (bookmark < 0 || it == order_.end()) Fail(QStringLiteral("registro não encontrado"));
+    ScrollTo(int(it - order_.begin()));
+}
+
+// ---------------------------------------------------------------- editing
+
+void TDataSet::SetState(TDataSetState state) {
+    if (state_ == state) return;
+    state_ = state;
+    DataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        UpdateRecord();
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::UpdateRecord() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        Fail(QStringLiteral("o conjunto de dados não está em modo de edição ou inserção"));
+    DataEvent(TDataEvent::deUpdateRecord);
+}
+
+void TDataSet::Insert() { DoInsert(false); }
+void TDataSet::Append() { DoInsert(true); }
+
+void TDataSet::DoInsert(bool append) {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    int position;
+    if (append) {
+        FetchAll();
+        position = int(order_.size());
+    } else {
+        EnsureFetched(0);
+        position = HasCurrentRow() ? cur_ : int(order_.size());
+    }
+    const uint32_t id = nextLocal_++;
+    order_.insert(order_.begin() + position, id);
+    editId_ = id;
+    editBuffer_.assign(fields_.size(), QVariant());
+    blobModified_.assign(fields_.size(), false);
+    cur_ = position;
+    bof_ = eof_ = false;
+    state_ = TDataSetState::dsInsert;
+    DataEvent(TDataEvent::deDataSetChange);
+    DataEvent(TDataEvent::deUpdateState);
+    Fire(OnNewRecord);
+    modified_ = false;
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    Fire(BeforeEdit);
+    editId_ = order_[size_t(cur_)];
+    editBuffer_ = RowValues(editId_);
+    blobModified_.assign(fields_.size(), false);
+    modified_ = false;
+    SetState(TDataSetState::dsEdit);
+    Fire(AfterEdit);
+}
+
+TDataSet::TRowChange& TDataSet::ChangeFor(uint32_t id) {
+    auto it = changes_.find(id);
+    if (it != changes_.end()) return it->second;
+    TRowChange change;
+    if (!(id & kLocalBit)) {
+        store_.Values(id, types_, change.base);
+        change.values = change.base;
+        change.hasBase = true;
+    } else {
+        change.values.assign(types_.size(), QVariant());
+    }
+    return changes_.emplace(id, std::move(change)).first->second;
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    UpdateRecord();
+    Fire(BeforePost);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    if (cachedUpdates_) {
+        TRowChange& change = ChangeFor(editId_);
+        if (inserting) {
+            change.status = TUpdateStatus::usInserted;
+            change.hasBase = false;
+            change.seq = nextSeq_++;
+        } else if (change.status == TUpdateStatus::usUnmodified) {
+            change.status = TUpdateStatus::usModified;
+            change.seq = nextSeq_++;
+        }
+        change.values = editBuffer_;
+    } else {
+        // Without a cache the change goes to the database at once; a failure leaves the
+        // row in edit mode with what was typed.
+        const std::vector<QVariant> base =
+            inserting ? std::vector<QVariant>(types_.size()) : RowBase(editId_);
+        ApplyChange(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify, editBuffer_, base);
+        TRowChange& change = ChangeFor(editId_);
+        change.values = editBuffer_;
+        change.base = editBuffer_;
+        change.hasBase = true;
+        change.status = TUpdateStatus::usUnmodified;
+    }
+    editBuffer_.clear();
+    modified_ = false;
+    state_ = TDataSetState::dsBrowse;
+    DataEvent(TDataEvent::deDataSetChange);
+    DataEvent(TDataEvent::deUpdateState);
+    Fire(AfterPost);
+}
+
+void TDataSet::RemoveFromOrder(int position) {
+    order_.erase(order_.begin() + position);
+    if (cur_ >= int(order_.size())) cur_ = int(order_.size()) - 1;
+    if (order_.empty()) {
+        EnsureFetched(0);
+        cur_ = order_.empty() ? -1 : 0;
+    }
+    bof_ = cur_ <= 0;
+    eof_ = order_.empty();
+}
+
+void TDataSet::Cancel() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    Fire(BeforeCancel);
+    if (state_ == TDataSetState::dsInsert) {
+        const auto it = std::find(order_.begin(), order_.end(), editId_);
+        if (it != order_.end()) RemoveFromOrder(int(it - order_.begin()));
+    }
+    editBuffer_.clear();
+    modified_ = false;
+    state_ = TDataSetState::dsBrowse;
+    DataEvent(TDataEvent::deDataSetChange);
+    DataEvent(TDataEvent::deUpdateState);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (state_ == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (state_ == TDataSetState::dsEdit) Cancel();
+    if (IsEmpty()) Fail(QStringLiteral("não é possível excluir: o conjunto de dados está vazio"));
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    const uint32_t id = order_[size_t(cur_)];
+    if (cachedUpdates_) {
+        const auto it = changes_.find(id);
+        const bool neverStored = (id & kLocalBit) &&
+                                 (it == changes_.end() || it->second.status == TUpdateStatus::usInserted);
+        if (neverStored) {
+            if (it != changes_.end()) changes_.erase(it);
+        } else {
+            TRowChange& change = ChangeFor(id);
+            change.status = TUpdateStatus::usDeleted;
+            change.seq = nextSeq_++;
+            change.deletedAt = size_t(cur_);
+        }
+    } else {
+        ApplyChange(TUpdateKind::ukDelete, RowValues(id), RowBase(id));
+        changes_.erase(id);
+    }
+    RemoveFromOrder(cur_);
+    DataEvent(TDataEvent::deDataSetChange);
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void TDataSet::SetCachedUpdates(bool on) {
+    if (on == cachedUpdates_) return;
+    if (Active() && UpdatesPending())
+        Fail(QStringLiteral("há alterações pendentes; não é possível mudar o modo de atualização"));
+    cachedUpdates_ = on;
+}
+
+bool TDataSet::UpdatesPending() const {
+    for (const auto& [id, change] : changes_)
+        if (change.status != TUpdateStatus::usUnmodified) return true;
+    return false;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+    if (state_ == TDataSetState::dsInsert) return TUpdateStatus::usInserted;
+    if (!HasCurrentRow()) return TUpdateStatus::usUnmodified;
+    const auto it = changes_.find(order_[size_t(cur_)]);
+    return it == changes_.end() ? TUpdateStatus::usUnmodified : it->second.status;
+}
+
+std::vector<uint32_t> TDataSet::ChangedIdsInOrder() const {
+    std::vector<std::pair<quint64, uint32_t>> list;
+    for (const auto& [id, change] : changes_)
+        if (change.status != TUpdateStatus::usUnmodified) list.emplace_back(change.seq, id);
+    std::sort(list.begin(), list.end());
+    std::vector<uint32_t> ids;
+    ids.reserve(list.size());
+    for (const auto& p : list) ids.push_back(p.second);
+    return ids;
+}
+
+void TDataSet::ApplyChange(TUpdateKind, const std::vector<QVariant>&, const std::vector<QVariant>&) {
+    Fail(QStringLiteral("o conjunto de dados não pode ser alterado"));
+}
+
+void TDataSet::ApplyUpdates() {
+    CheckActive();
+    CheckBrowseMode();
+    for (uint32_t id : ChangedIdsInOrder()) {
+        const TRowChange& change = changes_.at(id);
+        switch (change.status) {
+        case TUpdateStatus::usModified:
+            ApplyChange(TUpdateKind::ukModify, change.values, change.base);
+            break;
+        case TUpdateStatus::usInserted:
+            ApplyChange(TUpdateKind::ukInsert, change.values, std::vector<QVariant>(types_.size()));
+            break;
+        case TUpdateStatus::usDeleted:
+            ApplyChange(TUpdateKind::ukDelete, change.values,
+                        change.hasBase ? change.base : std::vector<QVariant>(types_.size()));
+            break;
+        case TUpdateStatus::usUnmodified:
+            break;
+        }
+    }
+}
+
+void TDataSet::CommitUpdates() {
+    if (!Active()) return;
+    for (auto it = changes_.begin(); it != changes_.end();) {
+        TRowChange& change = it->second;
+        if (change.status == TUpdateStatus::usDeleted) {
+            it = changes_.erase(it);
+            continue;
+        }
+        if (change.status != TUpdateStatus::usUnmodified) {
+            change.base = change.values;
+            change.hasBase = true;
+            change.status = TUpdateStatus::usUnmodified;
+        }
+        ++it;
+    }
+}
+
+void TDataSet::CancelUpdates() {
+    if (!Active()) return;
+    Cancel();
+    const auto ids = ChangedIdsInOrder();
+    for (auto rit = ids.rbegin(); rit != ids.rend(); ++rit) {
+        const uint32_t id = *rit;
+        TRowChange& change = changes_.at(id);
+        switch (change.status) {
+        case TUpdateStatus::usInserted: {
+            const auto it = std::find(order_.begin(), order_.end(), id);
+            if (it != order_.end()) order_.erase(it);
+            changes_.erase(id);
+            break;
+        }
+        case TUpdateStatus::usDeleted:
+            order_.insert(order_.begin() + std::min(change.deletedAt, order_.size()), id);
+            [[fallthrough]];
+        case TUpdateStatus::usModified:
+            change.values = change.base;
+            change.status = TUpdateStatus::usUnmodified;
+            break;
+        case TUpdateStatus::usUnmodified:
+            break;
+        }
+    }
+    if (cur_ >= int(order_.size())) cur_ = int(order_.size()) - 1;
+    if (cur_ < 0 && !order_.empty()) cur_ = 0;
+    bof_ = cur_ <= 0;
+    eof_ = order_.empty();
+    DataEvent(TDataEvent::deDataSetChange);
+}
+
+// ---------------------------------------------------------------- controls
+
+void TDataSet::DisableControls() { ++disableCount_; }
+
+void TDataSet::EnableControls() {
+    if (disableCount_ > 0 && --disableCount_ == 0 && pendingChange_) {
+        pendingChange_ = false;
+        DataEvent(TDataEvent::deDataSetChange);
+    }
+}
+
+void TDataSet::AttachDataSource(TDataSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void TDataSet::DetachDataSource(TDataSource* source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void TDataSet::DataEvent(TDataEvent event, qintptr info) {
+    if (disableCount_ > 0 && event != TDataEvent::deUpdateRecord &&
+        event != TDataEvent::deActiveChanged) {
+        pendingChange_ = true;
+        return;
+    }
+    const auto sources = sources_;
+    for (TDataSource* s : sources) s->Notify(event, info);
+}

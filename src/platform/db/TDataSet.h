@@ -1,0 +1,213 @@
+#pragma once
+
+#include "TField.h"
+#include "TRowStore.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TDataSource;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+enum class TDataEvent {
+    deActiveChanged,  // opened or closed
+    deDataSetChange,  // rows came or went, or the whole row set changed
+    deRecordChange,   // a field of the current row changed (info: the field, or null for all)
+    deDataSetScroll,  // the current row moved (info: distance)
+    deUpdateState,    // state changed (browse, edit, insert)
+    deUpdateRecord,   // controls write their pending edits into the fields
+    deLayoutChange,   // fields were rebuilt
+    deRowsFetched     // more rows came from the cursor at the end (info: how many)
+};
+
+// Identifies a row for as long as the dataset stays open.
+using TBookmark = qint64;
+
+struct TLocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+// A set of rows with a current row, states, navigation, events and a cache of pending
+// updates. Rows are fetched lazily from the subclass's cursor.
+class TDataSet : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(bool CachedUpdates READ CachedUpdates WRITE SetCachedUpdates)
+
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
+
+    explicit TDataSet(QObject* owner = nullptr);
+    ~TDataSet() override;
+
+    // Events. A handler that throws stops the operation; see each operation for the state
+    // the dataset is left in.
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord;
+    TDataSetNotifyEvent BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost;
+    TDataSetNotifyEvent BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll;
+
+    void Open();
+    void Close();
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+
+    // Navigation.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty();
+    int RecNo() const { return cur_ + 1; } // 1-based; 0 when there is no row
+    void SetRecNo(int recNo);
+    // Number of rows; reads the whole result first.
+    int RecordCount();
+    bool Locate(const QString& fieldNames, const QVariantList& values, TLocateOptions options = {});
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(TBookmark bookmark) const;
+    void GotoBookmark(TBookmark bookmark);
+
+    // Editing.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a pending edit (or cancels an insert that nobody touched) before moving on.
+    void CheckBrowseMode();
+    // Asks the bound controls to write their pending edits into the fields.
+    void UpdateRecord();
+    bool Modified() const { return modified_; }
+
+    // Fields.
+    int FieldCount() const { return int(fields_.size()); }
+    TField* Fields(int index) const;
+    TField* FindField(const QString& name) const;
+    TField* FieldByName(const QString& name) const; // throws when there is none
+    QStringList FieldNames() const;
+
+    // Cached updates.
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool on);
+    bool UpdatesPending() const;
+    TUpdateStatus UpdateStatus() const;
+    // Sends every cached change to the database, in the order it was made. The cache is
+    // kept until CommitUpdates(); a failure leaves it whole.
+    void ApplyUpdates();
+    // The applied changes become the rows' stored values; the cache empties.
+    void CommitUpdates();
+    // Drops every change not committed: edits and inserts (posted or not) are undone and
+    // deleted rows come back.
+    void CancelUpdates();
+
+    // Controls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Row access by position without moving the current row (grids, reports). Positions
+    // count the rows fetched so far.
+    int FetchedCount() const { return int(order_.size()); }
+    bool AllFetched() const { return allFetched_; }
+    // Fetches up to count more rows; returns how many came.
+    int FetchMore(int count);
+    void FetchAll();
+    QVariant RowValue(int position, int column) const;
+    int CurrentPosition() const { return cur_; }
+
+    // Field storage, used by TField.
+    QVariant GetFieldValue(int index) const;
+    QVariant GetOldFieldValue(int index) const;
+    void SetFieldValue(int index, const QVariant& value);
+    bool IsFieldModified(int index) const;
+
+    // Data sources (TDataSource registers itself).
+    void AttachDataSource(TDataSource* source);
+    void DetachDataSource(TDataSource* source);
+    void DataEvent(TDataEvent event, qintptr info = 0);
+
+protected:
+    struct TFieldDef {
+        QString name;
+        TFieldType type;
+    };
+
+    // The subclass opens its cursor and describes its columns; it may leave the first row
+    // ready to be fetched.
+    virtual std::vector<TFieldDef> OpenCursor() = 0;
+    virtual void CloseCursor() = 0;
+    // Appends the cursor's next row to the store; false at the end of the result.
+    virtual bool FetchRow(TRowStore& store) = 0;
+    // Sends one change to the database (not called for changes that need no statement).
+    virtual void ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
+                             const std::vector<QVariant>& oldValues);
+
+    void CheckActive() const;
+    [[noreturn]] void Fail(const QString& message) const;
+    // Closes without running any event (for destructors of subclasses).
+    void CloseWithoutEvents();
+
+private:
+    struct TRowChange {
+        TUpdateStatus status = TUpdateStatus::usUnmodified;
+        std::vector<QVariant> values; // current
+        std::vector<QVariant> base;   // as stored in the database
+        bool hasBase = false;
+        quint64 seq = 0;      // order of the change, for applying
+        size_t deletedAt = 0; // position the row had when it was deleted
+    };
+    static constexpr uint32_t kLocalBit = 0x80000000u;
+
+    void Fire(const TDataSetNotifyEvent& handler);
+    void InternalClose();
+    bool EnsureFetched(int position);
+    void DoInsert(bool append);
+    void ScrollTo(int position);
+    void SetState(TDataSetState state);
+    std::vector<QVariant> RowValues(uint32_t id) const;
+    std::vector<QVariant> RowBase(uint32_t id) const;
+    QVariant CellValue(uint32_t id, int column) const;
+    TRowChange& ChangeFor(uint32_t id);
+    std::vector<uint32_t> ChangedIdsInOrder() const;
+    bool HasCurrentRow() const { return cur_ >= 0 && cur_ < int(order_.size()); }
+    void RemoveFromOrder(int position);
+
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TFieldType> types_;
+    TRowStore store_;
+    std::vector<uint32_t> order_; // visible rows, in order
+    std::unordered_map<uint32_t, TRowChange> changes_;
+    uint32_t nextLocal_ = kLocalBit;
+    quint64 nextSeq_ = 1;
+    bool allFetched_ = true;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+
+    // Edit buffer of the row being edited or inserted.
+    std::vector<QVariant> editBuffer_;
+    std::vector<bool> blobModified_;
+    uint32_t editId_ = 0;
+    bool modified_ = false;
+
+    bool cachedUpdates_ = false;
+    int disableCount_ = 0;
+    bool pendingChange_ = false;
+    std::vector<TDataSource*> sources_;
+};

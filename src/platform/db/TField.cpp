@@ -1,0 +1,97 @@
+#include "TField.h"
+
+#include "TDataSet.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Variants.h"
+
+TField::TField(TDataSet* dataSet, int index, QString name, TFieldType type)
+    : dataSet_(dataSet), index_(index), name_(std::move(name)), type_(type) {}
+
+QVariant TField::Value() const { return dataSet_->GetFieldValue(index_); }
+QVariant TField::OldValue() const { return dataSet_->GetOldFieldValue(index_); }
+void TField::SetValue(const QVariant& value) { dataSet_->SetFieldValue(index_, Coerce(value)); }
+
+bool TField::IsNull() const { return Variants::IsNull(Value()); }
+QString TField::AsString() const { return Variants::ToString(Value()); }
+
+double TField::AsFloat() const {
+    try {
+        return Variants::ToFloat(Value());
+    } catch (const EConvertError&) {
+        throw EConvertError(
+            QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'").arg(AsString(), name_));
+    }
+}
+
+qint64 TField::AsInteger() const {
+    try {
+        return Variants::ToInt64(Value());
+    } catch (const EConvertError&) {
+        throw EConvertError(
+            QStringLiteral("'%1' não é um número inteiro válido para o campo '%2'").arg(AsString(), name_));
+    }
+}
+
+QDateTime TField::AsDateTime() const {
+    try {
+        return Variants::ToDateTime(Value());
+    } catch (const EConvertError&) {
+        throw EConvertError(
+            QStringLiteral("'%1' não é uma data válida para o campo '%2'").arg(AsString(), name_));
+    }
+}
+
+void TField::SetAsString(const QString& text) { SetValue(text); }
+
+QString TField::DisplayText() const {
+    const QVariant v = Value();
+    if (Variants::IsNull(v)) return {};
+    if (type_ == TFieldType::ftBlob) return QStringLiteral("(BLOB)");
+    return Variants::ToString(v);
+}
+
+bool TField::Modified() const { return dataSet_->IsFieldModified(index_); }
+
+QVariant TField::Coerce(const QVariant& value) const {
+    if (Variants::IsNull(value)) return QVariant();
+    const bool isText = value.typeId() == QMetaType::QString;
+    if (IsNumericType(type_)) {
+        if (isText && value.toString().trimmed().isEmpty()) return QVariant();
+        const bool whole = type_ != TFieldType::ftFloat && type_ != TFieldType::ftCurrency &&
+                           type_ != TFieldType::ftBCD;
+        if (isText) {
+            const QString text = value.toString();
+            double d = 0;
+            qint64 n = 0;
+            if (whole && FormatSettings::TryStrToInt64(text, n)) return n;
+            if (!whole && FormatSettings::TryStrToFloat(text, d)) return d;
+            throw EConvertError(
+                QStringLiteral("'%1' não é um valor %2 válido para o campo '%3'")
+                    .arg(text, whole ? QStringLiteral("inteiro") : QStringLiteral("numérico"), name_));
+        }
+        if (Variants::IsNumber(value)) {
+            if (whole) return Variants::ToInt64(value);
+            return value.toDouble();
+        }
+        throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'")
+                                .arg(Variants::ToString(value), name_));
+    }
+    if (IsDateTimeType(type_)) {
+        if (isText && value.toString().trimmed().isEmpty()) return QVariant();
+        try {
+            return Variants::ToDateTime(value);
+        } catch (const EConvertError&) {
+            throw EConvertError(QStringLiteral("'%1' não é uma data válida para o campo '%2'")
+                                    .arg(Variants::ToString(value), name_));
+        }
+    }
+    if (type_ == TFieldType::ftBlob) {
+        if (value.typeId() == QMetaType::QByteArray) return value;
+        return Variants::ToString(value).toUtf8();
+    }
+    // Text: an empty text is no value, as the suite's database stores it.
+    const QString text = Variants::ToString(value);
+    if (text.isEmpty()) return QVariant();
+    return text;
+}

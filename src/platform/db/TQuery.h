@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TDataSet.h"
+#include "TParams.h"
+#include "TUpdateSQL.h"
+#include "platform/base/TStringList.h"
+
+#include <QPointer>
+#include <memory>
+
+class TDatabase;
+class IDriverStatement;
+
+// A query or statement on a database named by its alias. The SQL text is a list of lines;
+// changing it closes the query. Parameters come from the text and are bound by name.
+class TQuery : public TDataSet {
+    Q_OBJECT
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(QString SQLText READ SQLText)
+
+public:
+    explicit TQuery(QObject* owner = nullptr);
+    ~TQuery() override;
+
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& alias);
+    // The database the alias names; throws when none does.
+    TDatabase& Database() const;
+
+    TStringList& SQL() { return sql_; }
+    const TStringList& SQL() const { return sql_; }
+    QString SQLText() const { return sql_.Text(); }
+
+    TParams& Params() { return params_; }
+    const TParams& Params() const { return params_; }
+    TParam& ParamByName(const QString& name) { return params_.ParamByName(name); }
+
+    TUpdateSQL* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TUpdateSQL* updateObject) { updateObject_ = updateObject; }
+
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    int RowsAffected() const { return rowsAffected_; }
+
+protected:
+    std::vector<TFieldDef> OpenCursor() override;
+    void CloseCursor() override;
+    bool FetchRow(TRowStore& store) override;
+    void ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
+                     const std::vector<QVariant>& oldValues) override;
+
+private:
+    std::unique_ptr<IDriverStatement> PrepareAndRun(TDatabase& db);
+    void SqlChanged();
+
+    QString databaseName_;
+    TStringList sql_;
+    TParams params_;
+    QPointer<TUpdateSQL> updateObject_;
+    QPointer<TDatabase> openDatabase_;
+    std::unique_ptr<IDriverStatement> cursor_;
+    int columns_ = 0;
+    int rowsAffected_ = 0;
+};

@@ -1,0 +1,187 @@
+#include "DbFixture.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TUpdateSQL.h"
+
+// A query as the browse screens hold it: cached updates and an update object whose
+// statements bind result columns and OLD_ values.
+class CachedUpdatesTest : public DbFixture {
+protected:
+    void SetUp() override {
+        DbFixture::SetUp();
+        upd_ = std::make_unique<TUpdateSQL>();
+        upd_->ModifySQL().SetText(QStringLiteral(
+            "update ITEM set CODE = :\"Código\", NAME = :NAME where ID = :OLD_ID"));
+        upd_->InsertSQL().SetText(QStringLiteral(
+            "insert into ITEM (ID, CODE, NAME) values (:ID, :\"Código\", :NAME)"));
+        upd_->DeleteSQL().SetText(QStringLiteral("delete from ITEM where ID = :OLD_ID"));
+        q_ = Query(QStringLiteral("SELECT * FROM (SELECT ID, CODE \"Código\", NAME FROM ITEM)\nORDER BY ID"));
+        q_->SetCachedUpdates(true);
+        q_->SetUpdateObject(upd_.get());
+        q_->Open();
+    }
+
+    QString Names() {
+        auto q = Query(QStringLiteral("SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT NAME FROM ITEM ORDER BY ID)"));
+        q->Open();
+        return q->Fields(0)->AsString();
+    }
+
+    QString Listed() {
+        QStringList names;
+        const TBookmark mark = q_->GetBookmark();
+        for (q_->First(); !q_->Eof(); q_->Next()) names << q_->FieldByName(QStringLiteral("NAME"))->AsString();
+        if (q_->BookmarkValid(mark)) q_->GotoBookmark(mark);
+        return names.join(QLatin1Char(','));
+    }
+
+    void SetName(const QString& name) {
+        q_->Edit();
+        q_->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+        q_->Post();
+    }
+
+    std::unique_ptr<TUpdateSQL> upd_;
+    std::unique_ptr<TQuery> q_;
+};
+
+TEST_F(CachedUpdatesTest, InsertModifyDeleteWaitInTheCacheUntilApplied) {
+    q_->Locate(QStringLiteral("ID"), {2});
+    SetName(QStringLiteral("BANCO"));
+    q_->Last();
+    q_->Append();
+    q_->FieldByName(QStringLiteral("ID"))->SetAsInteger(9);
+    q_->FieldByName(QStringLiteral("Código"))->SetAsInteger(90);
+    q_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("novo"));
+    q_->Post();
+    q_->First();
+    q_->Delete();
+    EXPECT_TRUE(q_->UpdatesPending());
+    EXPECT_EQ(Listed(), QStringLiteral("BANCO,clientes,novo"));
+    EXPECT_EQ(Names(), QStringLiteral("caixa,banco,clientes")); // nothing sent yet
+
+    database_->StartTransaction();
+    q_->ApplyUpdates();
+    database_->Commit();
+    q_->CommitUpdates();
+    EXPECT_FALSE(q_->UpdatesPending());
+    EXPECT_EQ(Names(), QStringLiteral("BANCO,clientes,novo"));
+
+    // After the commit, the rows' stored values are what OLD_ binds: the key may change.
+    q_->Locate(QStringLiteral("NAME"), {QStringLiteral("novo")});
+    q_->Edit();
+    q_->FieldByName(QStringLiteral("ID"))->SetAsInteger(10); // not written by the modify statement
+    q_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("novo 2"));
+    q_->Post();
+    q_->ApplyUpdates();
+    q_->CommitUpdates();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ITEM WHERE ID = 9")), QStringLiteral("novo 2"));
+}
+
+TEST_F(CachedUpdatesTest, CancelUpdatesRestoresEveryRow) {
+    SetName(QStringLiteral("mudado"));
+    q_->Next();
+    q_->Delete();
+    q_->Insert();
+    q_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("inserido"));
+    q_->Post();
+    q_->Edit();
+    q_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("sem post"));
+    EXPECT_EQ(Listed(), QStringLiteral("mudado,sem post,clientes"));
+    q_->CancelUpdates();
+    EXPECT_EQ(q_->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(q_->UpdatesPending());
+    EXPECT_EQ(Listed(), QStringLiteral("caixa,banco,clientes"));
+}
+
+TEST_F(CachedUpdatesTest, AChangeThatReachesNoRowIsAnErrorAndRollbackKeepsTheCache) {
+    SetName(QStringLiteral("meu valor"));
+    // Someone else removes the row after it was read.
+    auto other = Query(QStringLiteral("DELETE FROM ITEM WHERE ID = 1"));
+    other->ExecSQL();
+    EXPECT_EQ(other->RowsAffected(), 1);
+
+    database_->StartTransaction();
+    try {
+        q_->ApplyUpdates();
+        FAIL() << "a modify that changes no row must fail";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("outro usuário")));
+    }
+    database_->Rollback();
+    EXPECT_TRUE(q_->UpdatesPending());
+    q_->First();
+    EXPECT_EQ(q_->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("meu valor"));
+
+    // A statement failing halfway leaves nothing applied once rolled back.
+    q_->CancelUpdates();
+    q_->Locate(QStringLiteral("ID"), {2});
+    SetName(QStringLiteral("outro"));
+    q_->Next();
+    SetName(QStringLiteral("mais um"));
+    upd_->ModifySQL().SetText(QStringLiteral(
+        "update ITEM set NAME = :NAME, CODE = CASE WHEN ID = 3 THEN 20 ELSE CODE END where ID = :OLD_ID"));
+    database_->StartTransaction();
+    EXPECT_THROW(q_->ApplyUpdates(), EDatabaseError); // the second row breaks the unique code
+    database_->Rollback();
+    EXPECT_EQ(Names(), QStringLiteral("banco,clientes"));
+}
+
+TEST_F(CachedUpdatesTest, CommentOnlyStatementsKeepRowsLocal) {
+    TUpdateSQL local;
+    local.ModifySQL().Add(QStringLiteral("/* inserido para permitir alterar */"));
+    local.InsertSQL().Add(QStringLiteral("/* inserido para permitir inserir */"));
+    local.DeleteSQL().Add(QStringLiteral("/* inserido para permitir excluir */"));
+    auto criteria = Query(QStringLiteral("select 'E' conector, 'x' campo from ITEM where 1 = 0"));
+    criteria->SetCachedUpdates(true);
+    criteria->SetUpdateObject(&local);
+    criteria->Open();
+    EXPECT_TRUE(criteria->IsEmpty());
+    for (const char* name : {"CODE", "NAME"}) {
+        criteria->Append();
+        criteria->FieldByName(QStringLiteral("CAMPO"))->SetAsString(QString::fromUtf8(name));
+        criteria->Post();
+    }
+    criteria->First();
+    criteria->Edit();
+    criteria->FieldByName(QStringLiteral("CONECTOR"))->SetAsString(QStringLiteral("OU"));
+    criteria->Post();
+    criteria->ApplyUpdates(); // nothing reaches the engine, nothing fails
+    EXPECT_EQ(criteria->RecordCount(), 2);
+    EXPECT_EQ(criteria->FieldByName(QStringLiteral("CONECTOR"))->AsString(), QStringLiteral("OU"));
+    EXPECT_EQ(Names(), QStringLiteral("caixa,banco,clientes"));
+
+    // An empty statement is a mistake, not a silent success.
+    TUpdateSQL none;
+    criteria->SetUpdateObject(&none);
+    EXPECT_THROW(criteria->ApplyUpdates(), EDatabaseError);
+}
+
+TEST_F(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.toUtf8().constData(), &db);
+    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+             "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
+    sqlite3_close(db);
+    auto list = Query(QStringLiteral("SELECT ID, NAME FROM ITEM")); // unordered: a plain scan
+    list->Open();
+    ASSERT_FALSE(list->AllFetched());
+    auto write = [&](const QString& sql) {
+        auto w = Query(sql);
+        w->ExecSQL();
+    };
+    database_->StartTransaction();
+    write(QStringLiteral("INSERT INTO ITEM (ID, CODE, NAME) VALUES (5000, 50000, 'novo')"));
+    write(QStringLiteral("DELETE FROM ITEM WHERE ID BETWEEN 500 AND 600"));
+    database_->Rollback();
+    database_->StartTransaction();
+    write(QStringLiteral("INSERT INTO ITEM (ID, CODE, NAME) VALUES (6000, 60000, 'outro')"));
+    database_->Commit();
+    int rows = 0;
+    qint64 sum = 0;
+    for (list->First(); !list->Eof(); list->Next()) {
+        ++rows;
+        sum += list->Fields(0)->AsInteger();
+    }
+    EXPECT_EQ(rows, 1000);                // exactly the rows of the result as opened
+    EXPECT_EQ(sum, qint64(1000) * 1001 / 2);
+}
