@@ -7,4 +7,6 @@ Exception::~Exception() = default;
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}

@@ -59,9 +59,15 @@ int ExpandYear(int year, int digits) {
 
 } // namespace
 
-QString ShortDateFormat() { return g_shortDateFormat; }
-void SetShortDateFormat(const QString& format) { g_shortDateFormat = format; }
-QString LongTimeFormat() { return QStringLiteral("hh:nn:ss"); }
+QString ShortDateFormat() {
+    return g_shortDateFormat;
+}
+void SetShortDateFormat(const QString& format) {
+    g_shortDateFormat = format;
+}
+QString LongTimeFormat() {
+    return QStringLiteral("hh:nn:ss");
+}
 
 QString DateToStr(const QDate& date) {
     if (!date.isValid()) return {};
@@ -71,14 +77,15 @@ QString DateToStr(const QDate& date) {
 QString DateTimeToStr(const QDateTime& dt) {
     if (!dt.isValid()) return {};
     QString text = DateToStr(dt.date());
-    if (dt.time() != QTime(0, 0)) text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    if (dt.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
     return text;
 }
 
 QDateTime TryStrToDateTime(const QString& input) {
     const QString text = input.trimmed();
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,4})\\D(\\d{1,4})\\D(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,4})\\D(\\d{1,4})\\D(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const auto m = re.match(text);
     if (!m.hasMatch()) return {};
     const DateOrder order = ParseOrder(g_shortDateFormat);
@@ -87,9 +94,15 @@ QDateTime TryStrToDateTime(const QString& input) {
         const QString part = m.captured(i + 1);
         const int value = part.toInt();
         switch (order.order[i]) {
-        case 'd': day = value; break;
-        case 'm': month = value; break;
-        default: year = ExpandYear(value, int(part.size())); break;
+        case 'd':
+            day = value;
+            break;
+        case 'm':
+            month = value;
+            break;
+        default:
+            year = ExpandYear(value, int(part.size()));
+            break;
         }
     }
     const QDate date(year, month, day);
@@ -115,7 +128,8 @@ QString FloatToStr(double value) {
 }
 
 bool TryStrToFloat(const QString& input, double& value) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString text = input.trimmed();
     if (!re.match(text).hasMatch()) return false;
     bool ok = false;
@@ -155,7 +169,8 @@ QDateTime IsoToDateTime(const QString& text) {
     QTime time(0, 0);
     if (t.size() > 10) {
         const QString tp = t.mid(11);
-        time = QTime::fromString(tp.left(8), tp.size() >= 8 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+        time = QTime::fromString(tp.left(8), tp.size() >= 8 ? QStringLiteral("HH:mm:ss")
+                                                            : QStringLiteral("HH:mm"));
         if (!time.isValid()) return {};
     }
     return QDateTime(date, time);

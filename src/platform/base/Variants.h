@@ -7,7 +7,9 @@
 // parameters and the common routines pass around. Failures raise EConvertError.
 namespace Variants {
 
-inline bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+inline bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 bool IsNumber(const QVariant& v);
 bool IsDateTime(const QVariant& v);
 

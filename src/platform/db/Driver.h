@@ -5,10 +5,19 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // The small interface between the data-access layer and a database engine.
 
 enum class TCellType { Null, Integer, Float, Text, Blob };
+
+// One cell of the current row as the engine holds it; bytes stay valid until the next move.
+struct TCell {
+    TCellType type = TCellType::Null;
+    qint64 integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
 
 // One prepared statement (or, after dialect translation, a short program of statements
 // of which the last one may return rows). Parameters are numbered as ?N in the text.
@@ -34,6 +43,8 @@ public:
     virtual double CellFloat(int column) const = 0;
     // UTF-8 text or raw bytes of a cell; valid until the next move.
     virtual std::string_view CellBytes(int column) const = 0;
+    // The whole current row at once (the fast path for fetching).
+    virtual void ReadRow(std::vector<TCell>& cells) const = 0;
 };
 
 class IDriverConnection {
@@ -59,10 +70,10 @@ public:
 
 // How connections are made: by engine name, from a parameter list or by adopting a
 // native handle that a host opened.
-using TConnectFunction = std::function<std::unique_ptr<IDriverConnection>(
-    const QString& path, const QString& dialect)>;
-using TAdoptFunction = std::function<std::unique_ptr<IDriverConnection>(
-    void* native, const QString& dialect)>;
+using TConnectFunction =
+    std::function<std::unique_ptr<IDriverConnection>(const QString& path, const QString& dialect)>;
+using TAdoptFunction =
+    std::function<std::unique_ptr<IDriverConnection>(void* native, const QString& dialect)>;
 
 namespace DriverRegistry {
 void RegisterEngine(const QString& engine, TConnectFunction connect, TAdoptFunction adopt);

@@ -33,7 +33,8 @@ QHash<QString, Engine>& Engines() {
 const Engine& Find(const QString& engine) {
     const auto it = Engines().constFind(engine.toUpper());
     if (it == Engines().constEnd())
-        throw EDatabaseError(QStringLiteral("Driver de banco de dados desconhecido: '%1'").arg(engine));
+        throw EDatabaseError(
+            QStringLiteral("Driver de banco de dados desconhecido: '%1'").arg(engine));
     return *it;
 }
 
@@ -43,7 +44,9 @@ void RegisterEngine(const QString& engine, TConnectFunction connect, TAdoptFunct
     Engines().insert(engine.toUpper(), Engine{std::move(connect), std::move(adopt)});
 }
 
-bool HasEngine(const QString& engine) { return Engines().contains(engine.toUpper()); }
+bool HasEngine(const QString& engine) {
+    return Engines().contains(engine.toUpper());
+}
 
 std::unique_ptr<IDriverConnection> Connect(const QString& engine, const QString& path,
                                            const QString& dialect) {

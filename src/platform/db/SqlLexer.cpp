@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool IsIdentStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
 bool IsIdentPart(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
            c == QLatin1Char('#');
@@ -33,17 +35,20 @@ std::vector<TSqlToken> TokenizeSql(const QString& s) {
     std::vector<TSqlToken> out;
     const int n = int(s.size());
     int i = 0;
-    auto push = [&](TSqlTokenKind kind, int start, int end, QString name = {}, bool unterm = false) {
+    auto push = [&](TSqlTokenKind kind, int start, int end, QString name = {},
+                    bool unterm = false) {
         out.push_back(TSqlToken{kind, s.mid(start, end - start), start, std::move(name), unterm});
     };
     while (i < n) {
         const QChar c = s[i];
         const int start = i;
         if (c.isSpace()) {
-            while (i < n && s[i].isSpace()) ++i;
+            while (i < n && s[i].isSpace())
+                ++i;
             push(TSqlTokenKind::Whitespace, start, i);
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
             push(TSqlTokenKind::Comment, start, i);
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             const int close = s.indexOf(QStringLiteral("*/"), i + 2);
@@ -71,7 +76,8 @@ std::vector<TSqlToken> TokenizeSql(const QString& s) {
                 push(TSqlTokenKind::Parameter, start, i, inner, unterm);
             } else if (i + 1 < n && (IsIdentPart(s[i + 1]))) {
                 ++i;
-                while (i < n && IsIdentPart(s[i])) ++i;
+                while (i < n && IsIdentPart(s[i]))
+                    ++i;
                 push(TSqlTokenKind::Parameter, start, i, s.mid(start + 1, i - start - 1));
             } else {
                 ++i;
@@ -79,24 +85,29 @@ std::vector<TSqlToken> TokenizeSql(const QString& s) {
             }
         } else if (c == QLatin1Char('?') && i + 1 < n && s[i + 1].isDigit()) {
             ++i;
-            while (i < n && s[i].isDigit()) ++i;
+            while (i < n && s[i].isDigit())
+                ++i;
             push(TSqlTokenKind::Parameter, start, i, s.mid(start + 1, i - start - 1));
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && s[i].isDigit()) ++i;
+            while (i < n && s[i].isDigit())
+                ++i;
             if (i < n && s[i] == QLatin1Char('.')) {
                 ++i;
-                while (i < n && s[i].isDigit()) ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
             }
             if (i + 1 < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')) &&
                 (s[i + 1].isDigit() ||
                  ((s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-')) && i + 2 < n &&
                   s[i + 2].isDigit()))) {
                 i += 2;
-                while (i < n && s[i].isDigit()) ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
             }
             push(TSqlTokenKind::Number, start, i);
         } else if (IsIdentStart(c)) {
-            while (i < n && IsIdentPart(s[i])) ++i;
+            while (i < n && IsIdentPart(s[i]))
+                ++i;
             push(TSqlTokenKind::Identifier, start, i);
         } else {
             static const char* const pairs[] = {"||", "<>", "<=", ">=", "!=", "=>"};
@@ -115,7 +126,8 @@ std::vector<TSqlToken> TokenizeSql(const QString& s) {
 
 QString JoinTokens(const std::vector<TSqlToken>& tokens) {
     QString out;
-    for (const auto& t : tokens) out += t.text;
+    for (const auto& t : tokens)
+        out += t.text;
     return out;
 }
 

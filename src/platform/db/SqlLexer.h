@@ -8,19 +8,19 @@
 // dialect adapter never look inside a literal.
 enum class TSqlTokenKind {
     Whitespace,
-    Comment,      // -- to end of line, or /* ... */
-    String,       // '...' with '' inside
-    QuotedIdent,  // "..." with "" inside
-    Identifier,   // word: letters, digits, _, $, #
-    Number,       // 12, 3.5, .5, 1e3
-    Parameter,    // :name, :"quoted name", :1, or the engine's ?N
-    Symbol        // operators and punctuation; "::", ":=", "||", "<>", "<=", ">=", "!=" as one
+    Comment,     // -- to end of line, or /* ... */
+    String,      // '...' with '' inside
+    QuotedIdent, // "..." with "" inside
+    Identifier,  // word: letters, digits, _, $, #
+    Number,      // 12, 3.5, .5, 1e3
+    Parameter,   // :name, :"quoted name", :1, or the engine's ?N
+    Symbol       // operators and punctuation; "::", ":=", "||", "<>", "<=", ">=", "!=" as one
 };
 
 struct TSqlToken {
     TSqlTokenKind kind;
-    QString text;  // the token exactly as written
-    int position;  // offset in the source text
+    QString text; // the token exactly as written
+    int position; // offset in the source text
     // Parameters: the name without the colon and quotes (the number for :1 and ?1).
     // Quoted identifiers: the identifier without quotes. Otherwise empty.
     QString name;

@@ -43,7 +43,8 @@ TSqliteStatement::~TSqliteStatement() {
 }
 
 void TSqliteStatement::Detach() {
-    for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : stmts_)
+        sqlite3_finalize(s);
     stmts_.clear();
     hasRow_ = false;
 }
@@ -129,7 +130,8 @@ void TSqliteStatement::Execute() {
     hasRow_ = false;
     rowsAffected_ = 0;
     if (executed_)
-        for (sqlite3_stmt* s : stmts_) sqlite3_reset(s);
+        for (sqlite3_stmt* s : stmts_)
+            sqlite3_reset(s);
     executed_ = true;
     for (size_t k = 0; k < stmts_.size(); ++k) {
         sqlite3_stmt* stmt = stmts_[k];
@@ -141,7 +143,8 @@ void TSqliteStatement::Execute() {
         if (last) {
             hasRow_ = row;
         } else {
-            while (row) row = Step(stmt);
+            while (row)
+                row = Step(stmt);
         }
         if (writes && !row) rowsAffected_ += sqlite3_changes(connection_->Db());
     }
@@ -171,11 +174,16 @@ QString TSqliteStatement::ColumnDeclaredType(int column) const {
 
 TCellType TSqliteStatement::CellType(int column) const {
     switch (sqlite3_column_type(stmts_.back(), column)) {
-    case SQLITE_INTEGER: return TCellType::Integer;
-    case SQLITE_FLOAT: return TCellType::Float;
-    case SQLITE_TEXT: return TCellType::Text;
-    case SQLITE_BLOB: return TCellType::Blob;
-    default: return TCellType::Null;
+    case SQLITE_INTEGER:
+        return TCellType::Integer;
+    case SQLITE_FLOAT:
+        return TCellType::Float;
+    case SQLITE_TEXT:
+        return TCellType::Text;
+    case SQLITE_BLOB:
+        return TCellType::Blob;
+    default:
+        return TCellType::Null;
     }
 }
 
@@ -192,4 +200,36 @@ std::string_view TSqliteStatement::CellBytes(int column) const {
     const void* p = sqlite3_column_blob(s, column);
     const int n = sqlite3_column_bytes(s, column);
     return p ? std::string_view(static_cast<const char*>(p), size_t(n)) : std::string_view();
+}
+
+void TSqliteStatement::ReadRow(std::vector<TCell>& cells) const {
+    sqlite3_stmt* s = stmts_.back();
+    const int n = sqlite3_column_count(s);
+    cells.resize(size_t(n));
+    for (int c = 0; c < n; ++c) {
+        // Value accessors skip the per-call connection checks of the column accessors.
+        sqlite3_value* v = sqlite3_column_value(s, c);
+        TCell& cell = cells[size_t(c)];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            cell.type = TCellType::Integer;
+            cell.integer = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            cell.type = TCellType::Float;
+            cell.real = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            cell.type = sqlite3_value_type(v) == SQLITE_TEXT ? TCellType::Text : TCellType::Blob;
+            const void* p = sqlite3_value_blob(v);
+            const int len = sqlite3_value_bytes(v);
+            cell.bytes =
+                p ? std::string_view(static_cast<const char*>(p), size_t(len)) : std::string_view();
+            break;
+        }
+        default:
+            cell.type = TCellType::Null;
+        }
+    }
 }

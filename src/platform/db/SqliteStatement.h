@@ -27,6 +27,7 @@ public:
     qint64 CellInteger(int column) const override;
     double CellFloat(int column) const override;
     std::string_view CellBytes(int column) const override;
+    void ReadRow(std::vector<TCell>& cells) const override;
 
     // The connection is going away: release the engine's statements.
     void Detach();

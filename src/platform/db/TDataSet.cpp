@@ -16,7 +16,8 @@ TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
 
 TDataSet::~TDataSet() {
     const auto sources = sources_;
-    for (TDataSource* s : sources) s->SetDataSet(nullptr);
+    for (TDataSource* s : sources)
+        s->SetDataSet(nullptr);
 }
 
 void TDataSet::Fail(const QString& message) const {
@@ -45,7 +46,8 @@ void TDataSet::Open() {
         changes_.clear();
         allFetched_ = false;
         types_.clear();
-        for (const auto& d : defs) types_.push_back(d.type);
+        for (const auto& d : defs)
+            types_.push_back(d.type);
         for (int i = 0; i < kBatch; ++i) {
             if (!FetchRow(store_)) {
                 allFetched_ = true;
@@ -68,9 +70,12 @@ void TDataSet::Open() {
             for (uint32_t r = 0; r < store_.Count(); ++r) {
                 const TCellType kind = store_.CellKind(r, int(c));
                 if (kind == TCellType::Null) continue;
-                if (kind == TCellType::Integer) type = TFieldType::ftInteger;
-                else if (kind == TCellType::Float) type = TFieldType::ftFloat;
-                else if (kind == TCellType::Blob) type = TFieldType::ftBlob;
+                if (kind == TCellType::Integer)
+                    type = TFieldType::ftInteger;
+                else if (kind == TCellType::Float)
+                    type = TFieldType::ftFloat;
+                else if (kind == TCellType::Blob)
+                    type = TFieldType::ftBlob;
                 else if (FormatSettings::LooksLikeIsoDateTime(
                              QString::fromUtf8(store_.CellText(r, int(c)).data(),
                                                qsizetype(store_.CellText(r, int(c)).size()))))
@@ -137,11 +142,13 @@ int TDataSet::FetchMore(int count) {
 }
 
 void TDataSet::FetchAll() {
-    while (!allFetched_ && Active()) FetchMore(4096);
+    while (!allFetched_ && Active())
+        FetchMore(4096);
 }
 
 bool TDataSet::EnsureFetched(int position) {
-    while (position >= int(order_.size()) && !allFetched_) FetchMore(kBatch);
+    while (position >= int(order_.size()) && !allFetched_)
+        FetchMore(kBatch);
     return position >= 0 && position < int(order_.size());
 }
 
@@ -167,8 +174,10 @@ std::vector<QVariant> TDataSet::RowBase(uint32_t id) const {
 QVariant TDataSet::CellValue(uint32_t id, int column) const {
     if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && id == editId_)
         return editBuffer_[size_t(column)];
-    const auto it = changes_.find(id);
-    if (it != changes_.end()) return it->second.values[size_t(column)];
+    if (!changes_.empty()) {
+        const auto it = changes_.find(id);
+        if (it != changes_.end()) return it->second.values[size_t(column)];
+    }
     if (id & kLocalBit) return {};
     return store_.Value(id, column, types_[size_t(column)]);
 }
@@ -230,7 +239,8 @@ TField* TDataSet::FieldByName(const QString& name) const {
 
 QStringList TDataSet::FieldNames() const {
     QStringList names;
-    for (const auto& f : fields_) names << f->FieldName();
+    for (const auto& f : fields_)
+        names << f->FieldName();
     return names;
 }
 
@@ -323,7 +333,8 @@ int TDataSet::RecordCount() {
     return int(order_.size());
 }
 
-bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values, TLocateOptions options) {
+bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values,
+                      TLocateOptions options) {
     CheckActive();
     CheckBrowseMode();
     std::vector<TField*> keys;
@@ -331,7 +342,8 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values, TLo
         keys.push_back(FieldByName(name.trimmed()));
     if (int(keys.size()) != values.size())
         Fail(QStringLiteral("Locate: número de campos e de valores diferente"));
-    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int pos = 0; EnsureFetched(pos); ++pos) {
         const uint32_t id = order_[size_t(pos)];
         bool match = true;
@@ -399,8 +411,12 @@ void TDataSet::UpdateRecord() {
     DataEvent(TDataEvent::deUpdateRecord);
 }
 
-void TDataSet::Insert() { DoInsert(false); }
-void TDataSet::Append() { DoInsert(true); }
+void TDataSet::Insert() {
+    DoInsert(false);
+}
+void TDataSet::Append() {
+    DoInsert(true);
+}
 
 void TDataSet::DoInsert(bool append) {
     CheckActive();
@@ -536,8 +552,9 @@ void TDataSet::Delete() {
     const uint32_t id = order_[size_t(cur_)];
     if (cachedUpdates_) {
         const auto it = changes_.find(id);
-        const bool neverStored = (id & kLocalBit) &&
-                                 (it == changes_.end() || it->second.status == TUpdateStatus::usInserted);
+        const bool neverStored =
+            (id & kLocalBit) &&
+            (it == changes_.end() || it->second.status == TUpdateStatus::usInserted);
         if (neverStored) {
             if (it != changes_.end()) changes_.erase(it);
         } else {
@@ -585,11 +602,13 @@ std::vector<uint32_t> TDataSet::ChangedIdsInOrder() const {
     std::sort(list.begin(), list.end());
     std::vector<uint32_t> ids;
     ids.reserve(list.size());
-    for (const auto& p : list) ids.push_back(p.second);
+    for (const auto& p : list)
+        ids.push_back(p.second);
     return ids;
 }
 
-void TDataSet::ApplyChange(TUpdateKind, const std::vector<QVariant>&, const std::vector<QVariant>&) {
+void TDataSet::ApplyChange(TUpdateKind, const std::vector<QVariant>&,
+                           const std::vector<QVariant>&) {
     Fail(QStringLiteral("o conjunto de dados não pode ser alterado"));
 }
 
@@ -666,7 +685,9 @@ void TDataSet::CancelUpdates() {
 
 // ---------------------------------------------------------------- controls
 
-void TDataSet::DisableControls() { ++disableCount_; }
+void TDataSet::DisableControls() {
+    ++disableCount_;
+}
 
 void TDataSet::EnableControls() {
     if (disableCount_ > 0 && --disableCount_ == 0 && pendingChange_) {
@@ -691,5 +712,6 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info) {
         return;
     }
     const auto sources = sources_;
-    for (TDataSource* s : sources) s->Notify(event, info);
+    for (TDataSource* s : sources)
+        s->Notify(event, info);
 }

@@ -16,14 +16,14 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 enum class TDataEvent {
-    deActiveChanged,  // opened or closed
-    deDataSetChange,  // rows came or went, or the whole row set changed
-    deRecordChange,   // a field of the current row changed (info: the field, or null for all)
-    deDataSetScroll,  // the current row moved (info: distance)
-    deUpdateState,    // state changed (browse, edit, insert)
-    deUpdateRecord,   // controls write their pending edits into the fields
-    deLayoutChange,   // fields were rebuilt
-    deRowsFetched     // more rows came from the cursor at the end (info: how many)
+    deActiveChanged, // opened or closed
+    deDataSetChange, // rows came or went, or the whole row set changed
+    deRecordChange,  // a field of the current row changed (info: the field, or null for all)
+    deDataSetScroll, // the current row moved (info: distance)
+    deUpdateState,   // state changed (browse, edit, insert)
+    deUpdateRecord,  // controls write their pending edits into the fields
+    deLayoutChange,  // fields were rebuilt
+    deRowsFetched    // more rows came from the cursor at the end (info: how many)
 };
 
 // Identifies a row for as long as the dataset stays open.
@@ -129,6 +129,10 @@ public:
     void FetchAll();
     QVariant RowValue(int position, int column) const;
     int CurrentPosition() const { return cur_; }
+    // Bytes held for the fetched rows (row store and row order), for measurements.
+    size_t RowMemoryBytes() const {
+        return store_.MemoryBytes() + order_.capacity() * sizeof(uint32_t);
+    }
 
     // Field storage, used by TField.
     QVariant GetFieldValue(int index) const;

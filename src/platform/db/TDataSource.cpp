@@ -7,7 +7,8 @@ TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
 TDataSource::~TDataSource() {
     SetDataSet(nullptr);
     const auto links = links_;
-    for (TDataLink* l : links) l->source_ = nullptr;
+    for (TDataLink* l : links)
+        l->source_ = nullptr;
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
@@ -40,19 +41,37 @@ void TDataSource::Notify(TDataEvent event, qintptr info) {
     for (TDataLink* l : links) {
         if (std::find(links_.begin(), links_.end(), l) == links_.end()) continue;
         switch (event) {
-        case TDataEvent::deActiveChanged: l->ActiveChanged(); break;
-        case TDataEvent::deLayoutChange: l->LayoutChanged(); break;
-        case TDataEvent::deDataSetChange: l->DataSetChanged(); break;
-        case TDataEvent::deRowsFetched: l->RowsFetched(int(info)); break;
-        case TDataEvent::deRecordChange: l->RecordChanged(reinterpret_cast<TField*>(info)); break;
-        case TDataEvent::deDataSetScroll: l->DataSetScrolled(int(info)); break;
-        case TDataEvent::deUpdateState: l->EditingChanged(); break;
-        case TDataEvent::deUpdateRecord: l->UpdateData(); break;
+        case TDataEvent::deActiveChanged:
+            l->ActiveChanged();
+            break;
+        case TDataEvent::deLayoutChange:
+            l->LayoutChanged();
+            break;
+        case TDataEvent::deDataSetChange:
+            l->DataSetChanged();
+            break;
+        case TDataEvent::deRowsFetched:
+            l->RowsFetched(int(info));
+            break;
+        case TDataEvent::deRecordChange:
+            l->RecordChanged(reinterpret_cast<TField*>(info));
+            break;
+        case TDataEvent::deDataSetScroll:
+            l->DataSetScrolled(int(info));
+            break;
+        case TDataEvent::deUpdateState:
+            l->EditingChanged();
+            break;
+        case TDataEvent::deUpdateRecord:
+            l->UpdateData();
+            break;
         }
     }
 }
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+TDataLink::~TDataLink() {
+    SetDataSource(nullptr);
+}
 
 void TDataLink::SetDataSource(TDataSource* source) {
     if (source_ == source) return;

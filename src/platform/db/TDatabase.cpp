@@ -12,7 +12,9 @@ std::vector<TDatabase*>& Registry() {
 }
 } // namespace
 
-TDatabase::TDatabase(QObject* owner) : QObject(owner) { Registry().push_back(this); }
+TDatabase::TDatabase(QObject* owner) : QObject(owner) {
+    Registry().push_back(this);
+}
 
 TDatabase::~TDatabase() {
     auto& r = Registry();
@@ -21,7 +23,9 @@ TDatabase::~TDatabase() {
     connection_.reset();
 }
 
-void TDatabase::SetDatabaseName(const QString& name) { databaseName_ = name; }
+void TDatabase::SetDatabaseName(const QString& name) {
+    databaseName_ = name;
+}
 
 TDatabase* TDatabase::FindDatabase(const QString& alias) {
     for (TDatabase* db : Registry())
@@ -80,19 +84,25 @@ IDriverConnection& TDatabase::Connection() {
     return *connection_;
 }
 
-void TDatabase::StartTransaction() { Connection().StartTransaction(); }
+void TDatabase::StartTransaction() {
+    Connection().StartTransaction();
+}
 
 void TDatabase::Commit() {
-    if (!InTransaction()) throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
+    if (!InTransaction())
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
     connection_->Commit();
 }
 
 void TDatabase::Rollback() {
-    if (!InTransaction()) throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
+    if (!InTransaction())
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
     connection_->Rollback();
 }
 
-bool TDatabase::InTransaction() const { return connection_ && connection_->InTransaction(); }
+bool TDatabase::InTransaction() const {
+    return connection_ && connection_->InTransaction();
+}
 
 void TDatabase::RegisterDataSet(TDataSet* dataSet) {
     for (const auto& ds : dataSets_)

@@ -8,19 +8,29 @@
 TField::TField(TDataSet* dataSet, int index, QString name, TFieldType type)
     : dataSet_(dataSet), index_(index), name_(std::move(name)), type_(type) {}
 
-QVariant TField::Value() const { return dataSet_->GetFieldValue(index_); }
-QVariant TField::OldValue() const { return dataSet_->GetOldFieldValue(index_); }
-void TField::SetValue(const QVariant& value) { dataSet_->SetFieldValue(index_, Coerce(value)); }
+QVariant TField::Value() const {
+    return dataSet_->GetFieldValue(index_);
+}
+QVariant TField::OldValue() const {
+    return dataSet_->GetOldFieldValue(index_);
+}
+void TField::SetValue(const QVariant& value) {
+    dataSet_->SetFieldValue(index_, Coerce(value));
+}
 
-bool TField::IsNull() const { return Variants::IsNull(Value()); }
-QString TField::AsString() const { return Variants::ToString(Value()); }
+bool TField::IsNull() const {
+    return Variants::IsNull(Value());
+}
+QString TField::AsString() const {
+    return Variants::ToString(Value());
+}
 
 double TField::AsFloat() const {
     try {
         return Variants::ToFloat(Value());
     } catch (const EConvertError&) {
-        throw EConvertError(
-            QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'").arg(AsString(), name_));
+        throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'")
+                                .arg(AsString(), name_));
     }
 }
 
@@ -28,8 +38,8 @@ qint64 TField::AsInteger() const {
     try {
         return Variants::ToInt64(Value());
     } catch (const EConvertError&) {
-        throw EConvertError(
-            QStringLiteral("'%1' não é um número inteiro válido para o campo '%2'").arg(AsString(), name_));
+        throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido para o campo '%2'")
+                                .arg(AsString(), name_));
     }
 }
 
@@ -42,7 +52,9 @@ QDateTime TField::AsDateTime() const {
     }
 }
 
-void TField::SetAsString(const QString& text) { SetValue(text); }
+void TField::SetAsString(const QString& text) {
+    SetValue(text);
+}
 
 QString TField::DisplayText() const {
     const QVariant v = Value();
@@ -51,7 +63,9 @@ QString TField::DisplayText() const {
     return Variants::ToString(v);
 }
 
-bool TField::Modified() const { return dataSet_->IsFieldModified(index_); }
+bool TField::Modified() const {
+    return dataSet_->IsFieldModified(index_);
+}
 
 QVariant TField::Coerce(const QVariant& value) const {
     if (Variants::IsNull(value)) return QVariant();
@@ -68,7 +82,8 @@ QVariant TField::Coerce(const QVariant& value) const {
             if (!whole && FormatSettings::TryStrToFloat(text, d)) return d;
             throw EConvertError(
                 QStringLiteral("'%1' não é um valor %2 válido para o campo '%3'")
-                    .arg(text, whole ? QStringLiteral("inteiro") : QStringLiteral("numérico"), name_));
+                    .arg(text, whole ? QStringLiteral("inteiro") : QStringLiteral("numérico"),
+                         name_));
         }
         if (Variants::IsNumber(value)) {
             if (whole) return Variants::ToInt64(value);

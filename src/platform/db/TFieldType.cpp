@@ -4,21 +4,36 @@
 
 QString FieldTypeName(TFieldType type) {
     switch (type) {
-    case TFieldType::ftString: return QStringLiteral("String");
-    case TFieldType::ftSmallint: return QStringLiteral("Smallint");
-    case TFieldType::ftInteger: return QStringLiteral("Integer");
-    case TFieldType::ftWord: return QStringLiteral("Word");
-    case TFieldType::ftBoolean: return QStringLiteral("Boolean");
-    case TFieldType::ftFloat: return QStringLiteral("Float");
-    case TFieldType::ftCurrency: return QStringLiteral("Currency");
-    case TFieldType::ftBCD: return QStringLiteral("BCD");
-    case TFieldType::ftDate: return QStringLiteral("Date");
-    case TFieldType::ftTime: return QStringLiteral("Time");
-    case TFieldType::ftDateTime: return QStringLiteral("DateTime");
-    case TFieldType::ftBlob: return QStringLiteral("Blob");
-    case TFieldType::ftMemo: return QStringLiteral("Memo");
-    case TFieldType::ftLargeint: return QStringLiteral("Largeint");
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftString:
+        return QStringLiteral("String");
+    case TFieldType::ftSmallint:
+        return QStringLiteral("Smallint");
+    case TFieldType::ftInteger:
+        return QStringLiteral("Integer");
+    case TFieldType::ftWord:
+        return QStringLiteral("Word");
+    case TFieldType::ftBoolean:
+        return QStringLiteral("Boolean");
+    case TFieldType::ftFloat:
+        return QStringLiteral("Float");
+    case TFieldType::ftCurrency:
+        return QStringLiteral("Currency");
+    case TFieldType::ftBCD:
+        return QStringLiteral("BCD");
+    case TFieldType::ftDate:
+        return QStringLiteral("Date");
+    case TFieldType::ftTime:
+        return QStringLiteral("Time");
+    case TFieldType::ftDateTime:
+        return QStringLiteral("DateTime");
+    case TFieldType::ftBlob:
+        return QStringLiteral("Blob");
+    case TFieldType::ftMemo:
+        return QStringLiteral("Memo");
+    case TFieldType::ftLargeint:
+        return QStringLiteral("Largeint");
+    case TFieldType::ftUnknown:
+        break;
     }
     return QStringLiteral("Unknown");
 }
@@ -42,7 +57,9 @@ bool IsDateTimeType(TFieldType t) {
     return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime;
 }
 
-bool IsBlobType(TFieldType t) { return t == TFieldType::ftBlob || t == TFieldType::ftMemo; }
+bool IsBlobType(TFieldType t) {
+    return t == TFieldType::ftBlob || t == TFieldType::ftMemo;
+}
 
 TFieldType FieldTypeFromDeclaration(const QString& declared) {
     const QString d = declared.trimmed().toUpper();
@@ -50,7 +67,8 @@ TFieldType FieldTypeFromDeclaration(const QString& declared) {
     if (d.startsWith(QLatin1String("DATE")) || d.startsWith(QLatin1String("TIMESTAMP")) ||
         d == QLatin1String("DATETIME"))
         return TFieldType::ftDateTime;
-    if (d.contains(QLatin1String("CLOB")) || d == QLatin1String("LONG") || d == QLatin1String("TEXT"))
+    if (d.contains(QLatin1String("CLOB")) || d == QLatin1String("LONG") ||
+        d == QLatin1String("TEXT"))
         return TFieldType::ftMemo;
     if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("RAW")))
         return TFieldType::ftBlob;
@@ -58,7 +76,8 @@ TFieldType FieldTypeFromDeclaration(const QString& declared) {
     if (d.startsWith(QLatin1String("NUMBER")) || d.startsWith(QLatin1String("NUMERIC")) ||
         d.startsWith(QLatin1String("DECIMAL"))) {
         // NUMBER(p,0) with a small precision holds whole numbers; anything else floats.
-        static const QRegularExpression re(QStringLiteral("^\\w+\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)$"));
+        static const QRegularExpression re(
+            QStringLiteral("^\\w+\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)$"));
         const auto m = re.match(d);
         if (m.hasMatch() && (m.captured(2).isEmpty() || m.captured(2).toInt() == 0)) {
             const int precision = m.captured(1).toInt();

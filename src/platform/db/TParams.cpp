@@ -5,7 +5,8 @@
 
 TParam& TParams::Items(int index) const {
     if (index < 0 || index >= Count())
-        throw EDatabaseError(QStringLiteral("Índice de parâmetro fora dos limites (%1)").arg(index));
+        throw EDatabaseError(
+            QStringLiteral("Índice de parâmetro fora dos limites (%1)").arg(index));
     return *items_[size_t(index)];
 }
 

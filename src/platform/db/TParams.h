@@ -28,8 +28,8 @@ private:
 
 // The result of reading a SQL text's parameters.
 struct TParsedSql {
-    QStringList names;   // unique parameter names, in order of first appearance
-    QString engineSql;   // the text with every parameter written as ?N (N = 1-based index)
+    QStringList names; // unique parameter names, in order of first appearance
+    QString engineSql; // the text with every parameter written as ?N (N = 1-based index)
 };
 
 // Finds :name, :"quoted name" and :1 outside literals, quoted identifiers and comments.

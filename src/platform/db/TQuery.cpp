@@ -50,7 +50,8 @@ std::vector<TDataSet::TFieldDef> TQuery::OpenCursor() {
     if (columns_ == 0) Fail(QStringLiteral("o comando não retorna um conjunto de resultados"));
     std::vector<TFieldDef> defs;
     for (int c = 0; c < columns_; ++c)
-        defs.push_back({stmt->ColumnName(c), FieldTypeFromDeclaration(stmt->ColumnDeclaredType(c))});
+        defs.push_back(
+            {stmt->ColumnName(c), FieldTypeFromDeclaration(stmt->ColumnDeclaredType(c))});
     cursor_ = std::move(stmt);
     openDatabase_ = &db;
     db.RegisterDataSet(this);
@@ -91,9 +92,12 @@ bool OnlyComments(const QString& sql) {
 
 QString KindName(TUpdateKind kind) {
     switch (kind) {
-    case TUpdateKind::ukModify: return QStringLiteral("alteração");
-    case TUpdateKind::ukInsert: return QStringLiteral("inclusão");
-    case TUpdateKind::ukDelete: break;
+    case TUpdateKind::ukModify:
+        return QStringLiteral("alteração");
+    case TUpdateKind::ukInsert:
+        return QStringLiteral("inclusão");
+    case TUpdateKind::ukDelete:
+        break;
     }
     return QStringLiteral("exclusão");
 }
@@ -103,7 +107,8 @@ QString KindName(TUpdateKind kind) {
 void TQuery::ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
                          const std::vector<QVariant>& oldValues) {
     if (!updateObject_)
-        Fail(QStringLiteral("o conjunto de dados não pode ser alterado (sem objeto de atualização)"));
+        Fail(QStringLiteral(
+            "o conjunto de dados não pode ser alterado (sem objeto de atualização)"));
     const QString text = updateObject_->SQL(kind).Text();
     if (text.trimmed().isEmpty())
         Fail(QStringLiteral("não há comando de %1 no objeto de atualização").arg(KindName(kind)));

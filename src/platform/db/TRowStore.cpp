@@ -2,12 +2,19 @@
 
 #include "platform/base/FormatSettings.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
 enum Tag : uint8_t { kNull, kInt8, kInt16, kInt32, kInt64, kFloat, kText, kBlob };
-constexpr size_t kChunk = 1 << 20;
+// Chunks grow from small (most results are a few rows) to large, where the kernel may back
+// them with huge pages: one fault per 2 MB instead of per 4 KB while a big result is read.
+constexpr size_t kFirstChunk = 64 << 10;
+constexpr size_t kLargestChunk = 4 << 20;
+constexpr size_t kHugePage = 2 << 20;
 
 size_t VarintSize(uint64_t v) {
     size_t n = 1;
@@ -45,18 +52,23 @@ uint8_t IntTag(qint64 v) {
     return kInt64;
 }
 
-size_t IntSize(uint8_t tag) { return tag == kInt8 ? 1 : tag == kInt16 ? 2 : tag == kInt32 ? 4 : 8; }
+size_t IntSize(uint8_t tag) {
+    return tag == kInt8 ? 1 : tag == kInt16 ? 2 : tag == kInt32 ? 4 : 8;
+}
 
 // Skips one cell; returns the start of the next.
 const char* SkipCell(const char* p) {
     const uint8_t tag = uint8_t(*p++);
     switch (tag) {
-    case kNull: return p;
+    case kNull:
+        return p;
     case kInt8:
     case kInt16:
     case kInt32:
-    case kInt64: return p + IntSize(tag);
-    case kFloat: return p + 8;
+    case kInt64:
+        return p + IntSize(tag);
+    case kFloat:
+        return p + 8;
     default: {
         uint64_t len = 0;
         p = GetVarint(p, len);
@@ -67,7 +79,8 @@ const char* SkipCell(const char* p) {
 
 qint64 ReadInt(const char* p, uint8_t tag) {
     switch (tag) {
-    case kInt8: return int8_t(*p);
+    case kInt8:
+        return int8_t(*p);
     case kInt16: {
         int16_t v;
         std::memcpy(&v, p, 2);
@@ -88,7 +101,13 @@ qint64 ReadInt(const char* p, uint8_t tag) {
 
 } // namespace
 
+void TRowStore::FreeChunk::operator()(char* p) const {
+    std::free(p);
+}
+
 void TRowStore::Clear() {
+    offsetsRow_ = UINT32_MAX;
+    offsets_.clear();
     chunks_.clear();
     rows_.clear();
     rows_.shrink_to_fit();
@@ -97,8 +116,17 @@ void TRowStore::Clear() {
 
 char* TRowStore::Reserve(size_t bytes) {
     if (chunks_.empty() || chunkUsed_ + bytes > chunkSize_) {
-        const size_t size = std::max(kChunk, bytes);
-        chunks_.push_back(std::make_unique<char[]>(size));
+        const size_t next = chunks_.empty() ? kFirstChunk : std::min(chunkSize_ * 2, kLargestChunk);
+        const size_t size = std::max(next, bytes);
+        // Left uninitialised: every byte handed out is written before it is read.
+        char* block = nullptr;
+        if (size >= kHugePage && size % kHugePage == 0) {
+            block = static_cast<char*>(std::aligned_alloc(kHugePage, size));
+            if (block) madvise(block, size, MADV_HUGEPAGE);
+        }
+        if (!block) block = static_cast<char*>(std::malloc(size));
+        if (!block) throw std::bad_alloc();
+        chunks_.emplace_back(block);
         chunkSize_ = size;
         chunkUsed_ = 0;
         reserved_ += size;
@@ -109,28 +137,21 @@ char* TRowStore::Reserve(size_t bytes) {
 }
 
 uint32_t TRowStore::Append(const IDriverStatement& stmt, int columns) {
-    kinds_.resize(size_t(columns));
-    ints_.resize(size_t(columns));
-    floats_.resize(size_t(columns));
-    bytes_.resize(size_t(columns));
+    stmt.ReadRow(cells_);
+    cells_.resize(size_t(columns));
     size_t size = 0;
-    for (int c = 0; c < columns; ++c) {
-        const TCellType kind = stmt.CellType(c);
-        kinds_[size_t(c)] = kind;
+    for (const TCell& cell : cells_) {
         size += 1;
-        switch (kind) {
+        switch (cell.type) {
         case TCellType::Integer:
-            ints_[size_t(c)] = stmt.CellInteger(c);
-            size += IntSize(IntTag(ints_[size_t(c)]));
+            size += IntSize(IntTag(cell.integer));
             break;
         case TCellType::Float:
-            floats_[size_t(c)] = stmt.CellFloat(c);
             size += 8;
             break;
         case TCellType::Text:
         case TCellType::Blob:
-            bytes_[size_t(c)] = stmt.CellBytes(c);
-            size += VarintSize(bytes_[size_t(c)].size()) + bytes_[size_t(c)].size();
+            size += VarintSize(cell.bytes.size()) + cell.bytes.size();
             break;
         case TCellType::Null:
             break;
@@ -138,13 +159,13 @@ uint32_t TRowStore::Append(const IDriverStatement& stmt, int columns) {
     }
     char* p = Reserve(size);
     rows_.push_back(p);
-    for (int c = 0; c < columns; ++c) {
-        switch (kinds_[size_t(c)]) {
+    for (const TCell& cell : cells_) {
+        switch (cell.type) {
         case TCellType::Null:
             *p++ = char(kNull);
             break;
         case TCellType::Integer: {
-            const qint64 v = ints_[size_t(c)];
+            const qint64 v = cell.integer;
             const uint8_t tag = IntTag(v);
             *p++ = char(tag);
             const size_t n = IntSize(tag);
@@ -164,36 +185,46 @@ uint32_t TRowStore::Append(const IDriverStatement& stmt, int columns) {
         }
         case TCellType::Float:
             *p++ = char(kFloat);
-            std::memcpy(p, &floats_[size_t(c)], 8);
+            std::memcpy(p, &cell.real, 8);
             p += 8;
             break;
         case TCellType::Text:
-        case TCellType::Blob: {
-            *p++ = char(kinds_[size_t(c)] == TCellType::Text ? kText : kBlob);
-            const auto b = bytes_[size_t(c)];
-            p = PutVarint(p, b.size());
-            if (!b.empty()) std::memcpy(p, b.data(), b.size());
-            p += b.size();
+        case TCellType::Blob:
+            *p++ = char(cell.type == TCellType::Text ? kText : kBlob);
+            p = PutVarint(p, cell.bytes.size());
+            if (!cell.bytes.empty()) std::memcpy(p, cell.bytes.data(), cell.bytes.size());
+            p += cell.bytes.size();
             break;
-        }
         }
     }
     return uint32_t(rows_.size() - 1);
 }
 
 const char* TRowStore::Cell(uint32_t row, int column) const {
-    const char* p = rows_[row];
-    for (int c = 0; c < column; ++c) p = SkipCell(p);
-    return p;
+    if (row != offsetsRow_ || size_t(column) >= offsets_.size()) {
+        if (row != offsetsRow_) offsets_.clear();
+        offsetsRow_ = row;
+        const char* p = offsets_.empty() ? rows_[row] : SkipCell(offsets_.back());
+        while (offsets_.size() <= size_t(column)) {
+            offsets_.push_back(p);
+            p = SkipCell(p);
+        }
+    }
+    return offsets_[size_t(column)];
 }
 
 TCellType TRowStore::CellKind(uint32_t row, int column) const {
     switch (uint8_t(*Cell(row, column))) {
-    case kNull: return TCellType::Null;
-    case kFloat: return TCellType::Float;
-    case kText: return TCellType::Text;
-    case kBlob: return TCellType::Blob;
-    default: return TCellType::Integer;
+    case kNull:
+        return TCellType::Null;
+    case kFloat:
+        return TCellType::Float;
+    case kText:
+        return TCellType::Text;
+    case kBlob:
+        return TCellType::Blob;
+    default:
+        return TCellType::Integer;
     }
 }
 
@@ -222,8 +253,7 @@ QVariant Decode(const char* p, TFieldType type) {
     case kBlob: {
         uint64_t len = 0;
         p = GetVarint(p, len);
-        if (type == TFieldType::ftBlob || tag == kBlob)
-            return QByteArray(p, qsizetype(len));
+        if (type == TFieldType::ftBlob || tag == kBlob) return QByteArray(p, qsizetype(len));
         const QString text = QString::fromUtf8(p, qsizetype(len));
         if (IsDateTimeType(type)) {
             const QDateTime dt = FormatSettings::IsoToDateTime(text);
@@ -233,7 +263,8 @@ QVariant Decode(const char* p, TFieldType type) {
     }
     default: {
         const qint64 v = ReadInt(p, tag);
-        if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftBCD)
+        if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
+            type == TFieldType::ftBCD)
             return double(v);
         return v;
     }
@@ -256,4 +287,6 @@ void TRowStore::Values(uint32_t row, const std::vector<TFieldType>& types,
     }
 }
 
-size_t TRowStore::MemoryBytes() const { return reserved_ + rows_.capacity() * sizeof(const char*); }
+size_t TRowStore::MemoryBytes() const {
+    return reserved_ + rows_.capacity() * sizeof(const char*);
+}

@@ -19,7 +19,8 @@ public:
     uint32_t Count() const { return uint32_t(rows_.size()); }
 
     QVariant Value(uint32_t row, int column, TFieldType type) const;
-    void Values(uint32_t row, const std::vector<TFieldType>& types, std::vector<QVariant>& out) const;
+    void Values(uint32_t row, const std::vector<TFieldType>& types,
+                std::vector<QVariant>& out) const;
     // The engine's cell kind of a stored cell (to infer a field type from the values).
     TCellType CellKind(uint32_t row, int column) const;
     std::string_view CellText(uint32_t row, int column) const;
@@ -31,14 +32,17 @@ private:
     const char* Cell(uint32_t row, int column) const;
     char* Reserve(size_t bytes);
 
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    struct FreeChunk {
+        void operator()(char* p) const;
+    };
+    std::vector<std::unique_ptr<char, FreeChunk>> chunks_;
     size_t chunkSize_ = 0;
     size_t chunkUsed_ = 0;
     size_t reserved_ = 0;
     std::vector<const char*> rows_;
-    // Scratch of the cell being encoded.
-    std::vector<TCellType> kinds_;
-    std::vector<qint64> ints_;
-    std::vector<double> floats_;
-    std::vector<std::string_view> bytes_;
+    // Scratch of the row being encoded.
+    std::vector<TCell> cells_;
+    // Cell offsets of the row read last: a row is usually read column after column.
+    mutable uint32_t offsetsRow_ = UINT32_MAX;
+    mutable std::vector<const char*> offsets_;
 };

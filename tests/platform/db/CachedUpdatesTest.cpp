@@ -9,19 +9,21 @@ protected:
     void SetUp() override {
         DbFixture::SetUp();
         upd_ = std::make_unique<TUpdateSQL>();
-        upd_->ModifySQL().SetText(QStringLiteral(
-            "update ITEM set CODE = :\"Código\", NAME = :NAME where ID = :OLD_ID"));
-        upd_->InsertSQL().SetText(QStringLiteral(
-            "insert into ITEM (ID, CODE, NAME) values (:ID, :\"Código\", :NAME)"));
+        upd_->ModifySQL().SetText(
+            QStringLiteral("update ITEM set CODE = :\"Código\", NAME = :NAME where ID = :OLD_ID"));
+        upd_->InsertSQL().SetText(
+            QStringLiteral("insert into ITEM (ID, CODE, NAME) values (:ID, :\"Código\", :NAME)"));
         upd_->DeleteSQL().SetText(QStringLiteral("delete from ITEM where ID = :OLD_ID"));
-        q_ = Query(QStringLiteral("SELECT * FROM (SELECT ID, CODE \"Código\", NAME FROM ITEM)\nORDER BY ID"));
+        q_ = Query(QStringLiteral(
+            "SELECT * FROM (SELECT ID, CODE \"Código\", NAME FROM ITEM)\nORDER BY ID"));
         q_->SetCachedUpdates(true);
         q_->SetUpdateObject(upd_.get());
         q_->Open();
     }
 
     QString Names() {
-        auto q = Query(QStringLiteral("SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT NAME FROM ITEM ORDER BY ID)"));
+        auto q = Query(QStringLiteral(
+            "SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT NAME FROM ITEM ORDER BY ID)"));
         q->Open();
         return q->Fields(0)->AsString();
     }
@@ -29,7 +31,8 @@ protected:
     QString Listed() {
         QStringList names;
         const TBookmark mark = q_->GetBookmark();
-        for (q_->First(); !q_->Eof(); q_->Next()) names << q_->FieldByName(QStringLiteral("NAME"))->AsString();
+        for (q_->First(); !q_->Eof(); q_->Next())
+            names << q_->FieldByName(QStringLiteral("NAME"))->AsString();
         if (q_->BookmarkValid(mark)) q_->GotoBookmark(mark);
         return names.join(QLatin1Char(','));
     }
@@ -74,7 +77,8 @@ TEST_F(CachedUpdatesTest, InsertModifyDeleteWaitInTheCacheUntilApplied) {
     q_->Post();
     q_->ApplyUpdates();
     q_->CommitUpdates();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ITEM WHERE ID = 9")), QStringLiteral("novo 2"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ITEM WHERE ID = 9")),
+              QStringLiteral("novo 2"));
 }
 
 TEST_F(CachedUpdatesTest, CancelUpdatesRestoresEveryRow) {
@@ -118,8 +122,8 @@ TEST_F(CachedUpdatesTest, AChangeThatReachesNoRowIsAnErrorAndRollbackKeepsTheCac
     SetName(QStringLiteral("outro"));
     q_->Next();
     SetName(QStringLiteral("mais um"));
-    upd_->ModifySQL().SetText(QStringLiteral(
-        "update ITEM set NAME = :NAME, CODE = CASE WHEN ID = 3 THEN 20 ELSE CODE END where ID = :OLD_ID"));
+    upd_->ModifySQL().SetText(QStringLiteral("update ITEM set NAME = :NAME, CODE = CASE WHEN ID = "
+                                             "3 THEN 20 ELSE CODE END where ID = :OLD_ID"));
     database_->StartTransaction();
     EXPECT_THROW(q_->ApplyUpdates(), EDatabaseError); // the second row breaks the unique code
     database_->Rollback();
@@ -182,6 +186,6 @@ TEST_F(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
         ++rows;
         sum += list->Fields(0)->AsInteger();
     }
-    EXPECT_EQ(rows, 1000);                // exactly the rows of the result as opened
+    EXPECT_EQ(rows, 1000); // exactly the rows of the result as opened
     EXPECT_EQ(sum, qint64(1000) * 1001 / 2);
 }

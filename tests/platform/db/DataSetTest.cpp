@@ -12,16 +12,18 @@ TEST_F(DataSetTest, FieldsTakeNamesAndTypesFromTheResult) {
     auto q = Query(QStringLiteral("SELECT ID, CODE \"Código\", NAME, PRICE, BORN, NOTE, "
                                   "CODE * 2 TWICE, 'x' LIT, PRICE / 2 HALF FROM ITEM ORDER BY ID"));
     q->Open();
-    EXPECT_EQ(q->FieldNames(), (QStringList{"ID", "Código", "NAME", "PRICE", "BORN", "NOTE", "TWICE",
-                                            "LIT", "HALF"}));
-    const TFieldType expected[] = {TFieldType::ftInteger, TFieldType::ftLargeint, TFieldType::ftString,
-                                   TFieldType::ftFloat,   TFieldType::ftDateTime, TFieldType::ftMemo,
-                                   TFieldType::ftInteger, TFieldType::ftString,   TFieldType::ftFloat};
+    EXPECT_EQ(q->FieldNames(), (QStringList{"ID", "Código", "NAME", "PRICE", "BORN", "NOTE",
+                                            "TWICE", "LIT", "HALF"}));
+    const TFieldType expected[] = {
+        TFieldType::ftInteger, TFieldType::ftLargeint, TFieldType::ftString,
+        TFieldType::ftFloat,   TFieldType::ftDateTime, TFieldType::ftMemo,
+        TFieldType::ftInteger, TFieldType::ftString,   TFieldType::ftFloat};
     for (int i = 0; i < q->FieldCount(); ++i)
         EXPECT_EQ(q->Fields(i)->DataType(), expected[i]) << q->Fields(i)->FieldName().toStdString();
     EXPECT_EQ(q->FieldByName(QStringLiteral("código"))->AsInteger(), 10);
     EXPECT_EQ(q->FieldByName(QStringLiteral("born"))->AsString(), QStringLiteral("05/01/2024"));
-    EXPECT_EQ(q->FieldByName(QStringLiteral("born"))->AsDateTime(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("born"))->AsDateTime(),
+              QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
     EXPECT_EQ(q->FieldByName(QStringLiteral("price"))->AsString(), QStringLiteral("1.5"));
     q->Next();
     EXPECT_TRUE(q->FieldByName(QStringLiteral("PRICE"))->IsNull());
@@ -37,7 +39,8 @@ TEST_F(DataSetTest, NavigationKeepsEofAndBofAsTheSuiteExpects) {
     EXPECT_TRUE(q->Bof());
     EXPECT_FALSE(q->Eof());
     QList<qint64> codes;
-    for (q->First(); !q->Eof(); q->Next()) codes << q->Fields(0)->AsInteger();
+    for (q->First(); !q->Eof(); q->Next())
+        codes << q->Fields(0)->AsInteger();
     EXPECT_EQ(codes, (QList<qint64>{10, 20, 30}));
     EXPECT_EQ(q->RecNo(), 3);
     q->Prior();
@@ -92,11 +95,12 @@ TEST_F(DataSetTest, EventsRunInOrderAndAThrowingHandlerKeepsTheState) {
     q->Cancel();
     q->Delete();
     q->Close();
-    EXPECT_EQ(log, (QStringList{"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeScroll", "AfterScroll",
-                                "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll",
-                                "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit", "BeforeCancel",
-                                "AfterCancel", "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
-                                "BeforeClose", "AfterClose"}));
+    EXPECT_EQ(log, (QStringList{"BeforeOpen",   "AfterOpen",    "AfterScroll",  "BeforeScroll",
+                                "AfterScroll",  "BeforeInsert", "BeforeScroll", "OnNewRecord",
+                                "AfterInsert",  "AfterScroll",  "BeforePost",   "AfterPost",
+                                "BeforeEdit",   "AfterEdit",    "BeforeCancel", "AfterCancel",
+                                "BeforeDelete", "BeforeScroll", "AfterDelete",  "AfterScroll",
+                                "BeforeClose",  "AfterClose"}));
 
     // A before-post handler that refuses keeps the row in edit mode with what was typed.
     q->BeforePost = [](TDataSet*) { Abort(); };
@@ -155,7 +159,8 @@ TEST_F(DataSetTest, BadInputFailsClearlyAndLeavesTheDataSetUsable) {
         q->Open();
         FAIL() << "should not open";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("syntax error"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("syntax error")))
+            << e.Message().toStdString();
     }
     EXPECT_FALSE(q->Active());
 
@@ -216,9 +221,12 @@ TEST_F(DataSetTest, DataSourceTellsLinksAndCollectsPendingEdits) {
         void DataSetChanged() override { log << "changed"; }
         void DataSetScrolled(int d) override { log << QStringLiteral("scroll %1").arg(d); }
         void EditingChanged() override { log << "state"; }
-        void RecordChanged(TField* f) override { log << "record " + (f ? f->FieldName() : QString()); }
+        void RecordChanged(TField* f) override {
+            log << "record " + (f ? f->FieldName() : QString());
+        }
         void UpdateData() override {
-            if (!pending.isEmpty()) DataSet()->FieldByName(QStringLiteral("NAME"))->SetAsString(pending);
+            if (!pending.isEmpty())
+                DataSet()->FieldByName(QStringLiteral("NAME"))->SetAsString(pending);
         }
     };
     auto q = Query(QStringLiteral("SELECT ID, NAME FROM ITEM ORDER BY ID"));
@@ -234,7 +242,8 @@ TEST_F(DataSetTest, DataSourceTellsLinksAndCollectsPendingEdits) {
     link.pending = QStringLiteral("from control");
     q->Post();
     EXPECT_EQ(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("from control"));
-    EXPECT_EQ(link.log, (QStringList{"active", "scroll 1", "state", "record NAME", "changed", "state"}));
+    EXPECT_EQ(link.log,
+              (QStringList{"active", "scroll 1", "state", "record NAME", "changed", "state"}));
     q.reset(); // the dataset goes first: the source forgets it
     EXPECT_EQ(ds.DataSet(), nullptr);
 }

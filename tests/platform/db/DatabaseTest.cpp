@@ -22,7 +22,9 @@ TEST_F(DatabaseTest, ConnectingByItselfRunsTheAfterConnectHandler) {
 }
 
 TEST_F(DatabaseTest, AFailingAfterConnectFailsTheOpen) {
-    database_->AfterConnect = [](TDatabase*) { throw EDatabaseError(QStringLiteral("role refused")); };
+    database_->AfterConnect = [](TDatabase*) {
+        throw EDatabaseError(QStringLiteral("role refused"));
+    };
     auto q = Query(QStringLiteral("SELECT NAME FROM ITEM"));
     try {
         q->Open();
@@ -47,7 +49,7 @@ TEST_F(DatabaseTest, AnAdoptedConnectionSkipsTheLoginStepsAndStaysOpenForItsHost
     EXPECT_EQ(afterConnect, 0);
 
     database_->SetHandle(QStringLiteral("SQLITE"), nullptr); // unbind
-    EXPECT_FALSE(q->Active());                              // its datasets are closed
+    EXPECT_FALSE(q->Active());                               // its datasets are closed
     EXPECT_FALSE(database_->Connected());
     // The host's connection still works.
     sqlite3_stmt* stmt = nullptr;
@@ -70,7 +72,8 @@ TEST_F(DatabaseTest, TransactionsAndAliasLookup) {
     Query(QStringLiteral("UPDATE ITEM SET NAME = 'x'"))->ExecSQL();
     database_->Rollback();
     EXPECT_FALSE(database_->InTransaction());
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ITEM WHERE ID = 1")), QStringLiteral("caixa"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ITEM WHERE ID = 1")),
+              QStringLiteral("caixa"));
     EXPECT_THROW(database_->Commit(), EDatabaseError);
 
     // Engine errors reach the caller with the engine's own text.

@@ -12,10 +12,12 @@ TEST(SqlParams, ParsedFromTextOutsideLiteralsAndComments) {
         const char* engine;
     } cases[] = {
         {"select * from t where a = :empresa", {"empresa"}, "select * from t where a = ?1"},
-        {"update t set c = :\"Código\" where id = :OLD_ID", {"Código", "OLD_ID"},
+        {"update t set c = :\"Código\" where id = :OLD_ID",
+         {"Código", "OLD_ID"},
          "update t set c = ?1 where id = ?2"},
         {"select :1 from dual", {"1"}, "select ?1 from dual"},
-        {"select ':x', \":y\" from t -- :z\n/* :w */ where a = :a", {"a"},
+        {"select ':x', \":y\" from t -- :z\n/* :w */ where a = :a",
+         {"a"},
          "select ':x', \":y\" from t -- :z\n/* :w */ where a = ?1"},
         {"select a::text, :B, :b from t", {"B"}, "select a::text, ?1, ?1 from t"},
         {"begin x := 1; end;", {}, "begin x := 1; end;"},

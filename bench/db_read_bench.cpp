@@ -1,0 +1,156 @@
+// Reading every row of a large result through TQuery against the engine's own loop over
+// the same columns, on the same data, in one run.
+//
+//   build/bench/bench_db_read [rows]      (default 1,000,000 rows of eleven columns)
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err);
+        std::exit(1);
+    }
+}
+
+const char* kSelect =
+    "SELECT ID, CODE, NAME, KIND, PRICE, QTY, NOTE, CITY, FLAG, REF, TOTAL FROM T";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
+
+    sqlite3* db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    Exec(db,
+         "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
+         " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
+         " REF NUMBER(10), TOTAL NUMBER)");
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+                  "INSERT INTO T SELECT i, i * 7, 'LANCAMENTO DE ' || (i %% 977), "
+                  "substr('DCA', i %% 3 + 1, 1), (i %% 10000) / 100.0, i %% 500, "
+                  "CASE WHEN i %% 4 = 0 THEN NULL ELSE 'observacao ' || i END, "
+                  "CASE i %% 3 WHEN 0 THEN 'SAO PAULO' WHEN 1 THEN 'RECIFE' ELSE NULL END, i %% 2, "
+                  "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
+                  rows);
+    Exec(db, sql);
+
+    sqlite3_close(db);
+    // The engine's own loop: step and read every column as its type, on a connection opened
+    // as the layer opens its own; the first pass warms the file cache for both.
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::chrono::steady_clock::time_point t0;
+    long long count = 0, checksum = 0;
+    double payload = 0;
+    double engine = 1e9;
+    for (int pass = 0; pass < 4; ++pass) {
+        t0 = std::chrono::steady_clock::now();
+        count = checksum = 0;
+        payload = 0;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++count;
+            for (int c = 0; c < 11; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    checksum += sqlite3_column_int64(stmt, c);
+                    payload += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    checksum += (long long)sqlite3_column_double(stmt, c);
+                    payload += 8;
+                    break;
+                case SQLITE_TEXT: {
+                    const unsigned char* t = sqlite3_column_text(stmt, c);
+                    const int n = sqlite3_column_bytes(stmt, c);
+                    checksum += n ? t[0] : 0;
+                    payload += n;
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (pass > 0) engine = std::min(engine, Seconds(t0));
+    }
+    sqlite3_close(db);
+
+    // The same rows through the data-access layer: open, walk, read every field's value.
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.Params().Add(QStringLiteral("PATH=") + QString::fromUtf8(path));
+    database.Open();
+    // Best of three runs on either side: the machine may be busy with other work.
+    double open = 1e9, layer = 1e9;
+    long long count2 = 0, checksum2 = 0;
+    size_t rowBytes = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Data_Base"));
+        query.SQL().Add(QString::fromUtf8(kSelect));
+        t0 = std::chrono::steady_clock::now();
+        query.Open();
+        open = std::min(open, Seconds(t0));
+        count2 = checksum2 = 0;
+        std::vector<TField*> fields;
+        for (int c = 0; c < query.FieldCount(); ++c)
+            fields.push_back(query.Fields(c));
+        for (query.First(); !query.Eof(); query.Next()) {
+            ++count2;
+            for (TField* f : fields) {
+                const QVariant v = f->Value();
+                switch (v.typeId()) {
+                case QMetaType::LongLong:
+                    checksum2 += v.toLongLong();
+                    break;
+                case QMetaType::Double:
+                    checksum2 += (long long)v.toDouble();
+                    break;
+                case QMetaType::QString: {
+                    const QString s = v.toString();
+                    checksum2 += s.isEmpty() ? 0 : s.at(0).unicode();
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+        }
+        layer = std::min(layer, Seconds(t0));
+        rowBytes = query.RowMemoryBytes();
+    }
+    const double perRow = double(rowBytes) / double(count2);
+    const double dataPerRow = payload / double(count);
+
+    std::printf("rows: %lld (layer %lld), checksums %s\n", count, count2,
+                checksum == checksum2 ? "equal" : "DIFFER");
+    std::printf("engine loop:      %.3f s\n", engine);
+    std::printf("TQuery open:      %.6f s (first rows)\n", open);
+    std::printf("TQuery read all:  %.3f s\n", layer);
+    std::printf("ratio layer/engine: %.2f (target <= 2.0)\n", layer / engine);
+    std::printf(
+        "memory per cached row: %.1f bytes; row data %.1f bytes; ratio %.2f (target <= 2.0)\n",
+        perRow, dataPerRow, perRow / dataPerRow);
+    return checksum == checksum2 ? 0 : 1;
+}
