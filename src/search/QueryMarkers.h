@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TStringList;
+
+// The comment lines that mark where a browse or search query's filter part and order part
+// begin. Filters and title clicks find the last line holding a marker and replace what
+// follows it.
+namespace QueryMarkers {
+
+inline const QString kWhere = QStringLiteral("/* Clausula WHERE */");
+inline const QString kOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+// Index of the last line that contains the text; -1 when none does.
+int LastLineContaining(const QStringList& lines, const QString& text);
+int LastLineContaining(const TStringList& lines, const QString& text);
+
+// "ORDER BY " and the column's name as a double-quoted identifier.
+QString OrderByLine(const QString& column);
+
+} // namespace QueryMarkers
