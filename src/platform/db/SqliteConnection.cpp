@@ -19,9 +19,11 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados '%1': %2").arg(path, msg));
+        throw EDatabaseError(
+            QStringLiteral("Não foi possível abrir o banco de dados '%1': %2").arg(path, msg));
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
@@ -33,7 +35,8 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
     return conn;
 }
 
-std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db, const QString& dialectName) {
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db,
+                                                            const QString& dialectName) {
     if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
     return std::unique_ptr<TSqliteConnection>(
         new TSqliteConnection(db, false, SqliteDialects::Create(dialectName)));
@@ -41,8 +44,12 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db, const Q
 
 TSqliteConnection::~TSqliteConnection() {
     const auto alive = statements_;
-    for (TSqliteStatement* s : alive) s->Detach();
-    if (owned_) sqlite3_close_v2(db_);
+    for (TSqliteStatement* s : alive)
+        s->Detach();
+    if (owned_)
+        sqlite3_close_v2(db_);
+    else if (dialect_)
+        dialect_->Detach(db_);
 }
 
 void TSqliteConnection::ThrowError() const {
@@ -89,10 +96,14 @@ void TSqliteConnection::StartTransaction() {
     ExecDirect(QStringLiteral("BEGIN"));
 }
 
-void TSqliteConnection::Commit() { ExecDirect(QStringLiteral("COMMIT")); }
+void TSqliteConnection::Commit() {
+    ExecDirect(QStringLiteral("COMMIT"));
+}
 
 void TSqliteConnection::Rollback() {
     if (InTransaction()) ExecDirect(QStringLiteral("ROLLBACK"));
 }
 
-bool TSqliteConnection::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool TSqliteConnection::InTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
