@@ -292,7 +292,75 @@ QString TOracleTranslator::TranslateStatement(const TTokens& input) {
     }
     if (TOracleOuterJoin::HasMarker(tokens))
         tokens = TokenizeSql(TOracleOuterJoin::Rewrite(tokens));
-    return RewriteNames(tokens);
+    return UpperCaseAliases(RewriteNames(tokens));
+}
+
+QString TOracleTranslator::UpperCaseAliases(const QString& sql) {
+    TTokens t = TokenizeSql(sql);
+    const int n = int(t.size());
+    std::vector<int> match(size_t(n), -1), open;
+    for (int i = 0; i < n; ++i) {
+        if (t[size_t(i)].IsSymbol(u"(")) {
+            open.push_back(i);
+        } else if (t[size_t(i)].IsSymbol(u")") && !open.empty()) {
+            match[size_t(open.back())] = i;
+            open.pop_back();
+        }
+    }
+    // Words that end an expression, which are no alias, and words after which a name is
+    // part of the expression, not its alias.
+    static const char16_t* const kNotAlias[] = {
+        u"END",    u"NULL",    u"TRUE",         u"FALSE",        u"ROWID",
+        u"ROWNUM", u"SYSDATE", u"CURRENT_DATE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP"};
+    static const char16_t* const kNotBeforeAlias[] = {
+        u"SELECT", u"DISTINCT", u"ALL",  u"UNIQUE", u"COLLATE", u"ESCAPE", u"AND",
+        u"OR",     u"NOT",      u"IS",   u"IN",     u"LIKE",    u"GLOB",   u"BETWEEN",
+        u"CASE",   u"WHEN",     u"THEN", u"ELSE",   u"PRIOR"};
+    auto isOneOf = [](const TSqlToken& tk, const auto& words) {
+        for (const char16_t* w : words)
+            if (tk.IsWord(w)) return true;
+        return false;
+    };
+    bool changed = false;
+    std::vector<int> item;
+    auto finish = [&] {
+        if (item.size() >= 2) {
+            TSqlToken& last = t[size_t(item.back())];
+            const TSqlToken& before = t[size_t(item[item.size() - 2])];
+            const bool value =
+                before.IsSymbol(u")") || before.Is(TSqlTokenKind::Number) ||
+                before.Is(TSqlTokenKind::String) || before.Is(TSqlTokenKind::QuotedIdent) ||
+                before.Is(TSqlTokenKind::Parameter) ||
+                (before.Is(TSqlTokenKind::Identifier) && !isOneOf(before, kNotBeforeAlias));
+            if (last.Is(TSqlTokenKind::Identifier) && !isOneOf(last, kNotAlias) && value) {
+                last.text = QuoteIdentifier(last.text.toUpper());
+                changed = true;
+            }
+        }
+        item.clear();
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!t[size_t(i)].IsWord(u"SELECT")) continue;
+        // The select list: up to FROM, or to the end of its query block.
+        for (int j = i + 1; j < n; ++j) {
+            const TSqlToken& tk = t[size_t(j)];
+            if (tk.IsTrivia()) continue;
+            if (tk.IsSymbol(u")") || tk.IsSymbol(u";") || tk.IsWord(u"FROM") ||
+                tk.IsWord(u"INTO") || tk.IsWord(u"WHERE") || tk.IsWord(u"UNION") ||
+                tk.IsWord(u"INTERSECT") || tk.IsWord(u"EXCEPT") || tk.IsWord(u"GROUP") ||
+                tk.IsWord(u"ORDER"))
+                break;
+            if (tk.IsSymbol(u",")) {
+                finish();
+                continue;
+            }
+            // A parenthesised group counts as its closing parenthesis.
+            if (tk.IsSymbol(u"(") && match[size_t(j)] > j) j = match[size_t(j)];
+            item.push_back(j);
+        }
+        finish();
+    }
+    return changed ? JoinTokens(t) : sql;
 }
 
 QString TOracleTranslator::RewriteNames(const TTokens& t) {

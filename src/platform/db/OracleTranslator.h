@@ -13,7 +13,8 @@ struct sqlite3;
 // and DROP SEQUENCE call the routines behind them; inside a statement, DELETE gets its
 // FROM, (+) outer joins become LEFT JOINs, seq.NEXTVAL and SYSDATE become calls, dotted
 // names of registered routines and of tables become the engine's quoted names, and
-// routines called without parentheses get them. Literals and comments are never touched.
+// routines called without parentheses get them, and unquoted column aliases come out in
+// upper case, as Oracle names result columns. Literals and comments are never touched.
 class TOracleTranslator {
 public:
     explicit TOracleTranslator(sqlite3* db) : catalog_(db) {}
@@ -29,6 +30,7 @@ private:
     QString TranslateSetRole(const TTokens& tokens);
     QStringList TranslateSequenceDdl(const TTokens& tokens);
     QString RewriteNames(const TTokens& tokens);
+    static QString UpperCaseAliases(const QString& sql);
 
     TOracleCatalog catalog_;
 };

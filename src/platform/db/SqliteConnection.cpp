@@ -42,6 +42,19 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db,
         new TSqliteConnection(db, false, SqliteDialects::Create(dialectName)));
 }
 
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Take(sqlite3* db,
+                                                           const QString& dialectName) {
+    if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
+    std::shared_ptr<TSqliteDialect> dialect;
+    try {
+        dialect = SqliteDialects::Create(dialectName);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return std::unique_ptr<TSqliteConnection>(new TSqliteConnection(db, true, std::move(dialect)));
+}
+
 TSqliteConnection::~TSqliteConnection() {
     const auto alive = statements_;
     for (TSqliteStatement* s : alive)

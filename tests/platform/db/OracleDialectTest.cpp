@@ -1,4 +1,5 @@
 #include "platform/db/OracleDialect.h"
+#include "../../support/QStringPrinter.h"
 #include "../../support/TempFolder.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/SqliteConnection.h"
@@ -102,14 +103,20 @@ TEST_F(OracleDialectTest, RewritesNamesCallsAndBlocksButNeverLiteralsOrComments)
         QStringList engine;
     } cases[] = {
         {"SELECT acc.pkg.answer A, Acc.Pkg.Twice(?1) B FROM DUAL",
-         {"SELECT \"ACC.PKG.ANSWER\"() A, \"ACC.PKG.TWICE\"(?1) B FROM DUAL"}},
+         {"SELECT \"ACC.PKG.ANSWER\"() \"A\", \"ACC.PKG.TWICE\"(?1) \"B\" FROM DUAL"}},
         {"select 'acc.entry', \"acc.entry\" from acc.entry e -- acc.entry /* x */",
          {"select 'acc.entry', \"acc.entry\" from \"ACC.ENTRY\" e -- acc.entry /* x */"}},
         {"select e.code, acc.entry.name from acc . entry e", // column qualified by the table
          {"select e.code, \"ACC.ENTRY\".name from \"ACC.ENTRY\" e"}},
         {"delete acc.entry where code = ?1", {"delete FROM \"ACC.ENTRY\" where code = ?1"}},
         {"SELECT ACC.SQ_ENTRY.NEXTVAL N, SYSDATE D FROM DUAL",
-         {"SELECT ora_nextval('ACC.SQ_ENTRY') N, SYSDATE() D FROM DUAL"}},
+         {"SELECT ora_nextval('ACC.SQ_ENTRY') \"N\", SYSDATE() \"D\" FROM DUAL"}},
+        // Unquoted aliases name their columns in upper case, as on Oracle.
+        {"select count(*) n, e.code, e.name as nome, 'x' \"Keep\", case when 1 = 1 then 2 end, "
+         "distinct_x from acc.entry e",
+         {"select count(*) \"N\", e.code, e.name as \"NOME\", 'x' \"Keep\", case when 1 = 1 then 2 "
+          "end, "
+          "distinct_x from \"ACC.ENTRY\" e"}},
         {"SELECT sysdate() FROM DUAL", {"SELECT sysdate() FROM DUAL"}},
         {"BEGIN ACC.PKG.BUMP(?1); END;", {"SELECT \"ACC.PKG.BUMP\"(?1)"}},
         {"BEGIN  ACC.PKG.ANSWER;  DELETE ACC.ENTRY;END;", // joined without blanks
