@@ -9,11 +9,12 @@
 #include "server/SuiteDatabase.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
+#include <iostream>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -271,20 +272,10 @@ int Sql(const TOptions& o) {
     auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
     if (o.clockOffset) ServerClock::SetOffset(conn->Db(), *o.clockOffset);
     SetSession(*conn, o);
-    QFile input;
-    input.open(stdin, QIODevice::ReadOnly);
     TSqlPlusSplitter splitter;
     bool failed = false;
-    bool exit = false;
     auto run = [&](const std::vector<TScriptStatement>& statements) {
         for (const TScriptStatement& s : statements) {
-            if (exit) return;
-            const QString word = FirstWord(s.text);
-            if ((word == QLatin1String("EXIT") || word == QLatin1String("QUIT")) &&
-                s.text.trimmed().split(QRegularExpression(QStringLiteral("\\s+"))).size() == 1) {
-                exit = true;
-                return;
-            }
             try {
                 RunStatement(*conn, s.text, o.tsv);
             } catch (const Exception& e) {
@@ -295,21 +286,19 @@ int Sql(const TOptions& o) {
             }
         }
     };
-    while (!exit && !input.atEnd()) {
-        const QString line = QString::fromUtf8(input.readLine());
-        QString l = line;
-        if (l.endsWith(QLatin1Char('\n'))) l.chop(1);
-        // EXIT and QUIT end the session at once, as in SQL*Plus, with or without ';'.
-        static const QRegularExpression exitLine(QStringLiteral("^\\s*(EXIT|QUIT)\\s*;?\\s*$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        if (exitLine.match(l).hasMatch()) {
-            run(splitter.Finish());
+    // EXIT and QUIT between statements end the session at once, as in SQL*Plus.
+    static const QRegularExpression exitLine(QStringLiteral("^\\s*(EXIT|QUIT)\\s*;?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    std::string line;
+    bool exit = false;
+    while (!exit && std::getline(std::cin, line)) {
+        const QString text = QString::fromUtf8(line.data(), qsizetype(line.size()));
+        if (!splitter.Pending() && exitLine.match(text).hasMatch())
             exit = true;
-            break;
-        }
-        run(splitter.AddLine(l));
+        else
+            run(splitter.AddLine(text));
     }
-    if (!exit) run(splitter.Finish());
+    run(splitter.Finish());
     Out().flush();
     return failed ? 1 : 0;
 }

@@ -20,6 +20,8 @@ public:
     std::vector<TScriptStatement> AddLine(const QString& line);
     // What is left at the end of the input; SQL*Plus would drop it, we run it.
     std::vector<TScriptStatement> Finish();
+    // Whether a statement has begun and not ended.
+    bool Pending() const { return !buffer_.isEmpty(); }
 
 private:
     bool IsBlockStart(const QString& line) const;

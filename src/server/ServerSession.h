@@ -1,18 +1,10 @@
 #pragma once
 
+#include "Inconsistency.h"
+
 #include <QString>
 #include <QVariant>
 #include <vector>
-
-// One accounting inconsistency found by the server, waiting to be stored.
-struct TInconsistency {
-    QVariant empresa;
-    QVariant data;
-    QVariant chave;
-    QVariant especie;
-    QVariant documento;
-    QVariant descricao;
-};
 
 // What the server keeps for one database session (one connection): the package variables
 // of the suite's routines. Lives as long as the connection, reached through the user data

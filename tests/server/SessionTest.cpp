@@ -134,10 +134,27 @@ TEST_F(SessionTest, RoutinesRefuseBadArguments) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Error(QString::fromUtf8(c.sql)), QString::fromUtf8(c.error)) << c.sql;
-    // The block's first call ran before the second failed (no transaction around a block),
-    // as on Oracle without one.
+    // A block is one statement: what it wrote before failing is undone (the package's
+    // variables are not data, and keep what the first call set, as on Oracle).
     EXPECT_EQ(Rows(QStringLiteral("select QUIRA.PKG_QUIRA.GET_EMPRESA from dual")),
               QStringList{"2"});
+    EXPECT_EQ(Error(QStringLiteral("BEGIN DELETE QUIRA_FIS.HISTORICO WHERE CODIGO_HISTORICO = 160; "
+                                   "QUIRA.PKG_QUIRA.SET_EMPRESA('x'); END;")),
+              QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor"));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select count(*) from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 160")),
+              QStringList{"1"});
+    // Also inside the caller's transaction, which stays open and keeps its own work.
+    database_->StartTransaction();
+    Exec(QStringLiteral("delete QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 160"));
+    EXPECT_NE(Error(QStringLiteral("BEGIN DELETE QUIRA_FIS.HISTORICO WHERE CODIGO_HISTORICO = 159; "
+                                   "QUIRA.PKG_QUIRA.SET_EMPRESA('x'); END;")),
+              QStringLiteral("<no error>"));
+    EXPECT_TRUE(database_->InTransaction());
+    database_->Commit();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select count(*) from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO in (159, 160)")),
+              QStringList{"1"});
 }
 
 // The module's own connection: ENGINE=QUIRA, then SET ROLE, SET_NLS_PARAMETERS and the

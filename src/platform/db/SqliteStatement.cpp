@@ -43,7 +43,8 @@ TSqliteStatement::~TSqliteStatement() {
 }
 
 void TSqliteStatement::Detach() {
-    for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : stmts_)
+        sqlite3_finalize(s);
     stmts_.clear();
     hasRow_ = false;
 }
@@ -129,22 +130,40 @@ void TSqliteStatement::Execute() {
     hasRow_ = false;
     rowsAffected_ = 0;
     if (executed_)
-        for (sqlite3_stmt* s : stmts_) sqlite3_reset(s);
+        for (sqlite3_stmt* s : stmts_)
+            sqlite3_reset(s);
     executed_ = true;
-    for (size_t k = 0; k < stmts_.size(); ++k) {
-        sqlite3_stmt* stmt = stmts_[k];
-        BindAll(stmt);
-        const bool writes = !sqlite3_stmt_readonly(stmt);
-        if (writes) connection_->NotifyBeforeWrite();
-        const bool last = k + 1 == stmts_.size();
-        bool row = Step(stmt);
-        if (last) {
-            hasRow_ = row;
-        } else {
-            while (row) row = Step(stmt);
+    // A text that became several statements (a PL/SQL block) runs as one statement does:
+    // when one fails, what the others wrote is undone.
+    const bool program = stmts_.size() > 1;
+    if (program) connection_->ExecDirect(QStringLiteral("SAVEPOINT quira_program"));
+    try {
+        for (size_t k = 0; k < stmts_.size(); ++k) {
+            sqlite3_stmt* stmt = stmts_[k];
+            BindAll(stmt);
+            const bool writes = !sqlite3_stmt_readonly(stmt);
+            if (writes) connection_->NotifyBeforeWrite();
+            const bool last = k + 1 == stmts_.size();
+            bool row = Step(stmt);
+            if (last) {
+                hasRow_ = row;
+            } else {
+                while (row)
+                    row = Step(stmt);
+            }
+            if (writes && !row) rowsAffected_ += sqlite3_changes(connection_->Db());
         }
-        if (writes && !row) rowsAffected_ += sqlite3_changes(connection_->Db());
+    } catch (...) {
+        if (program) {
+            for (sqlite3_stmt* s : stmts_)
+                sqlite3_reset(s);
+            sqlite3_exec(connection_->Db(), "ROLLBACK TO quira_program; RELEASE quira_program",
+                         nullptr, nullptr, nullptr);
+        }
+        hasRow_ = false;
+        throw;
     }
+    if (program) connection_->ExecDirect(QStringLiteral("RELEASE quira_program"));
 }
 
 bool TSqliteStatement::Next() {
@@ -171,11 +190,16 @@ QString TSqliteStatement::ColumnDeclaredType(int column) const {
 
 TCellType TSqliteStatement::CellType(int column) const {
     switch (sqlite3_column_type(stmts_.back(), column)) {
-    case SQLITE_INTEGER: return TCellType::Integer;
-    case SQLITE_FLOAT: return TCellType::Float;
-    case SQLITE_TEXT: return TCellType::Text;
-    case SQLITE_BLOB: return TCellType::Blob;
-    default: return TCellType::Null;
+    case SQLITE_INTEGER:
+        return TCellType::Integer;
+    case SQLITE_FLOAT:
+        return TCellType::Float;
+    case SQLITE_TEXT:
+        return TCellType::Text;
+    case SQLITE_BLOB:
+        return TCellType::Blob;
+    default:
+        return TCellType::Null;
     }
 }
 
