@@ -308,8 +308,11 @@ int Sql(const TOptions& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args[0] == QLatin1String("help") || args[0] == QLatin1String("--help"))
-        return Usage({});
+    if (args.isEmpty()) return Usage({});
+    if (args[0] == QLatin1String("help") || args[0] == QLatin1String("--help")) {
+        Out() << kUsage;
+        return 0;
+    }
     TOptions o;
     const QString problem = ParseArguments(args, o);
     if (!problem.isEmpty()) return Usage(problem);
