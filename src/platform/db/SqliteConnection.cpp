@@ -43,11 +43,27 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db,
         new TSqliteConnection(db, false, SqliteDialects::Create(dialectName)));
 }
 
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Take(sqlite3* db,
+                                                           const QString& dialectName) {
+    if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
+    std::shared_ptr<TSqliteDialect> dialect;
+    try {
+        dialect = SqliteDialects::Create(dialectName);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return std::unique_ptr<TSqliteConnection>(new TSqliteConnection(db, true, std::move(dialect)));
+}
+
 TSqliteConnection::~TSqliteConnection() {
     const auto alive = statements_;
     for (TSqliteStatement* s : alive)
         s->Detach();
-    if (owned_) sqlite3_close_v2(db_);
+    if (owned_)
+        sqlite3_close_v2(db_);
+    else if (dialect_)
+        dialect_->Detach(db_);
 }
 
 void TSqliteConnection::ThrowError() const {

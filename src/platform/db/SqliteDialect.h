@@ -17,6 +17,8 @@ public:
     virtual QString Name() const = 0;
     // Registers on the connection the functions that translated statements call.
     virtual void Attach(sqlite3* db) = 0;
+    // Undoes Attach on a connection that its host keeps using after we let it go.
+    virtual void Detach(sqlite3*) {}
     // One statement text (parameters written as ?N) to the engine's statements. Throws
     // EDatabaseError naming a construct that cannot be translated.
     virtual QStringList Translate(const QString& sql, sqlite3* db) = 0;

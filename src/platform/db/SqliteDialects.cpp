@@ -1,4 +1,5 @@
 #include "EDatabaseError.h"
+#include "OracleDialect.h"
 #include "SqliteDialect.h"
 
 #include <QHash>
@@ -6,7 +7,10 @@
 namespace SqliteDialects {
 namespace {
 QHash<QString, Factory>& Factories() {
-    static QHash<QString, Factory> factories;
+    // Built in rather than registered by a static initialiser, which a static library
+    // would drop when nothing refers to it.
+    static QHash<QString, Factory> factories{
+        {QStringLiteral("ORACLE"), [] { return std::make_shared<TOracleDialect>(); }}};
     return factories;
 }
 } // namespace

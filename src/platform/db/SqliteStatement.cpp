@@ -133,21 +133,37 @@ void TSqliteStatement::Execute() {
         for (sqlite3_stmt* s : stmts_)
             sqlite3_reset(s);
     executed_ = true;
-    for (size_t k = 0; k < stmts_.size(); ++k) {
-        sqlite3_stmt* stmt = stmts_[k];
-        BindAll(stmt);
-        const bool writes = !sqlite3_stmt_readonly(stmt);
-        if (writes) connection_->NotifyBeforeWrite();
-        const bool last = k + 1 == stmts_.size();
-        bool row = Step(stmt);
-        if (last) {
-            hasRow_ = row;
-        } else {
-            while (row)
-                row = Step(stmt);
+    // A text that became several statements (a PL/SQL block) runs as one statement does:
+    // when one fails, what the others wrote is undone.
+    const bool program = stmts_.size() > 1;
+    if (program) connection_->ExecDirect(QStringLiteral("SAVEPOINT quira_program"));
+    try {
+        for (size_t k = 0; k < stmts_.size(); ++k) {
+            sqlite3_stmt* stmt = stmts_[k];
+            BindAll(stmt);
+            const bool writes = !sqlite3_stmt_readonly(stmt);
+            if (writes) connection_->NotifyBeforeWrite();
+            const bool last = k + 1 == stmts_.size();
+            bool row = Step(stmt);
+            if (last) {
+                hasRow_ = row;
+            } else {
+                while (row)
+                    row = Step(stmt);
+            }
+            if (writes && !row) rowsAffected_ += sqlite3_changes(connection_->Db());
         }
-        if (writes && !row) rowsAffected_ += sqlite3_changes(connection_->Db());
+    } catch (...) {
+        if (program) {
+            for (sqlite3_stmt* s : stmts_)
+                sqlite3_reset(s);
+            sqlite3_exec(connection_->Db(), "ROLLBACK TO quira_program; RELEASE quira_program",
+                         nullptr, nullptr, nullptr);
+        }
+        hasRow_ = false;
+        throw;
     }
+    if (program) connection_->ExecDirect(QStringLiteral("RELEASE quira_program"));
 }
 
 bool TSqliteStatement::Next() {
@@ -201,7 +217,6 @@ std::string_view TSqliteStatement::CellBytes(int column) const {
     const int n = sqlite3_column_bytes(s, column);
     return p ? std::string_view(static_cast<const char*>(p), size_t(n)) : std::string_view();
 }
-
 void TSqliteStatement::ReadRow(std::vector<TCell>& cells) const {
     sqlite3_stmt* s = stmts_.back();
     const int n = sqlite3_column_count(s);

@@ -1,0 +1,71 @@
+/* The connection a host hands to the suite's modules, and the calls that open the suite's
+ * embedded database. C only: the host and a module share no C++ types. */
+#ifndef QUIRA_CONNECTION_H
+#define QUIRA_CONNECTION_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct sqlite3;
+
+#define QUIRA_CONNECTION_MAGIC 0x51434E58u /* "QCNX" */
+#define QUIRA_CONNECTION_VERSION 1u
+
+typedef struct QuiraConnection {
+    uint32_t magic;         /* QUIRA_CONNECTION_MAGIC */
+    uint32_t version;       /* QUIRA_CONNECTION_VERSION */
+    char driver[16];        /* engine of native, NUL-terminated: "SQLITE" */
+    struct sqlite3* native; /* the open connection, with the suite's routines installed */
+} QuiraConnection;
+
+/* Flags of quira_connection_open. */
+#define QUIRA_OPEN_CREATE 1 /* create the database when the path does not exist */
+#define QUIRA_OPEN_DEMO 2   /* with QUIRA_OPEN_CREATE: fill a new database with demo data */
+
+/* Results: 0 success; otherwise non-zero with a message (UTF-8, cut to error_size bytes
+ * including the final NUL) in error when error is not NULL. */
+#define QUIRA_OK 0
+#define QUIRA_ERROR 1
+
+/* Opens the suite database at path (UTF-8), or creates it as flags ask. A file that is no
+ * suite database, or that cannot be written, is refused and left as it was. The session
+ * of the new connection starts with no company, no restrictions and no role. */
+int quira_connection_open(const char* path, int flags, QuiraConnection** connection, char* error,
+                          size_t error_size);
+/* Closes the connection and frees the struct; NULL is allowed. */
+void quira_connection_close(QuiraConnection* connection);
+
+/* The session's current company (QUIRA.PKG_QUIRA.GET_EMPRESA). */
+int quira_connection_set_company(QuiraConnection* connection, double company, char* error,
+                                 size_t error_size);
+/* The session's restrictions (get_NO_INSERT, get_NO_UPDATE, get_NO_DELETE): 1 forbids,
+ * 0 allows, a negative value leaves the restriction NULL. */
+int quira_connection_set_restrictions(QuiraConnection* connection, int no_insert, int no_update,
+                                      int no_delete, char* error, size_t error_size);
+/* The server clock: SYSDATE is the machine's clock plus this many seconds. Stored in the
+ * database, so that every connection to it agrees. */
+int quira_connection_set_clock_offset(QuiraConnection* connection, double seconds, char* error,
+                                      size_t error_size);
+/* Sets (or, with a NULL or empty password, removes) the password of a database role; it is
+ * stored salted and hashed, never in the clear. */
+int quira_connection_set_role_password(QuiraConnection* connection, const char* role,
+                                       const char* password, char* error, size_t error_size);
+
+/* Whether a pointer handed over by a host is a connection of this version. */
+static inline int quira_connection_valid(const QuiraConnection* connection) {
+    return connection != NULL && connection->magic == QUIRA_CONNECTION_MAGIC &&
+           connection->version == QUIRA_CONNECTION_VERSION &&
+           strncmp(connection->driver, "SQLITE", sizeof connection->driver) == 0 &&
+           connection->native != NULL;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

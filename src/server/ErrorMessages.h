@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// quira.pkg_erro.mensagem_erro: the text shown to the user for an error text, from the
+// message table (pattern found in the error text → message, possibly of several lines).
+// Of two patterns found, one inside the other, the longer (more specific) one wins; an
+// error that no pattern knows gets a general line followed by its own text.
+class TErrorMessages {
+public:
+    static QString ForUser(sqlite3* db, const QString& error);
+    static QString GeneralLine();
+};

@@ -1,0 +1,138 @@
+// The C API of quira_connection.h.
+#include "quira_connection.h"
+
+#include "RolePassword.h"
+#include "ServerClock.h"
+#include "SuiteDatabase.h"
+#include "platform/base/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <sqlite3.h>
+
+namespace {
+
+int Fail(char* error, size_t size, const QString& message) {
+    if (error && size > 0) {
+        const QByteArray utf8 = message.toUtf8();
+        size_t n = std::min(size - 1, size_t(utf8.size()));
+        // Never cut a character in two.
+        while (n > 0 && n < size_t(utf8.size()) &&
+               (static_cast<unsigned char>(utf8[qsizetype(n)]) & 0xC0) == 0x80)
+            --n;
+        memcpy(error, utf8.constData(), n);
+        error[n] = '\0';
+    }
+    return QUIRA_ERROR;
+}
+
+int Succeed(char* error, size_t size) {
+    if (error && size > 0) error[0] = '\0';
+    return QUIRA_OK;
+}
+
+// Runs one of the suite's routines on the connection, whichever copy registered it.
+void CallRoutine(sqlite3* db, const char* sql, const double* values, int count) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        for (int i = 0; i < count; ++i) {
+            if (values[i] != values[i])
+                sqlite3_bind_null(stmt, i + 1); // NaN: NULL
+            else
+                sqlite3_bind_double(stmt, i + 1, values[i]);
+        }
+        rc = sqlite3_step(stmt);
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw Exception(message);
+}
+
+template <typename F> int Guard(QuiraConnection* connection, char* error, size_t size, F&& body) {
+    if (!quira_connection_valid(connection))
+        return Fail(error, size, QStringLiteral("Conexão inválida"));
+    try {
+        body(connection->native);
+        return Succeed(error, size);
+    } catch (const Exception& e) {
+        return Fail(error, size, e.Message());
+    } catch (const std::exception& e) {
+        return Fail(error, size, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int quira_connection_open(const char* path, int flags, QuiraConnection** connection, char* error,
+                          size_t error_size) {
+    if (!connection)
+        return Fail(error, error_size, QStringLiteral("Nenhum destino para a conexão"));
+    *connection = nullptr;
+    try {
+        const QString p = QString::fromUtf8(path ? path : "");
+        sqlite3* db = (flags & QUIRA_OPEN_CREATE)
+                          ? TSuiteDatabase::OpenOrCreate(p, flags & QUIRA_OPEN_DEMO)
+                          : TSuiteDatabase::Open(p);
+        auto* c = new (std::nothrow) QuiraConnection{};
+        if (!c) {
+            sqlite3_close_v2(db);
+            return Fail(error, error_size, QStringLiteral("Memória insuficiente"));
+        }
+        c->magic = QUIRA_CONNECTION_MAGIC;
+        c->version = QUIRA_CONNECTION_VERSION;
+        memcpy(c->driver, "SQLITE", 7);
+        c->native = db;
+        *connection = c;
+        return Succeed(error, error_size);
+    } catch (const Exception& e) {
+        return Fail(error, error_size, e.Message());
+    } catch (const std::exception& e) {
+        return Fail(error, error_size, QString::fromUtf8(e.what()));
+    }
+}
+
+void quira_connection_close(QuiraConnection* connection) {
+    if (!connection) return;
+    if (connection->magic == QUIRA_CONNECTION_MAGIC) sqlite3_close_v2(connection->native);
+    connection->magic = 0;
+    connection->native = nullptr;
+    delete connection;
+}
+
+int quira_connection_set_company(QuiraConnection* connection, double company, char* error,
+                                 size_t error_size) {
+    return Guard(connection, error, error_size, [&](sqlite3* db) {
+        CallRoutine(db, "SELECT \"QUIRA.PKG_QUIRA.SET_EMPRESA\"(?1)", &company, 1);
+    });
+}
+
+int quira_connection_set_restrictions(QuiraConnection* connection, int no_insert, int no_update,
+                                      int no_delete, char* error, size_t error_size) {
+    auto value = [](int v) { return v < 0 ? std::numeric_limits<double>::quiet_NaN() : double(v); };
+    const double values[] = {value(no_insert), value(no_update), value(no_delete)};
+    return Guard(connection, error, error_size, [&](sqlite3* db) {
+        CallRoutine(db, "SELECT \"QUIRA.PKG_QUIRA.SET_RESTRICOES\"(?1, ?2, ?3)", values, 3);
+    });
+}
+
+int quira_connection_set_clock_offset(QuiraConnection* connection, double seconds, char* error,
+                                      size_t error_size) {
+    return Guard(connection, error, error_size,
+                 [&](sqlite3* db) { ServerClock::SetOffset(db, seconds); });
+}
+
+int quira_connection_set_role_password(QuiraConnection* connection, const char* role,
+                                       const char* password, char* error, size_t error_size) {
+    return Guard(connection, error, error_size, [&](sqlite3* db) {
+        TRolePassword::Set(db, QString::fromUtf8(role ? role : ""),
+                           QString::fromUtf8(password ? password : ""));
+    });
+}
+
+} // extern "C"

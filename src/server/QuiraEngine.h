@@ -1,0 +1,9 @@
+#pragma once
+
+// The engine "QUIRA" of the driver registry: a database component whose parameters name
+// ENGINE=QUIRA and PATH=... connects by itself to that suite database, with the suite's
+// routines installed on its connection. Called once by a program that wants it (no static
+// initialiser: a static library would drop it).
+namespace QuiraEngine {
+void Register();
+} // namespace QuiraEngine

@@ -1,0 +1,15 @@
+#pragma once
+
+struct sqlite3;
+
+// The suite's package routines for the embedded engine, registered on one connection with
+// that connection's own session: QUIRA.PKG_QUIRA.SET_EMPRESA/GET_EMPRESA, the restrictions
+// get_NO_INSERT/UPDATE/DELETE and our SET_RESTRICOES to set them, QUIRA.SET_NLS_PARAMETERS,
+// quira.pkg_erro.mensagem_erro, the inconsistency package (grava_inconsistencia,
+// zera_inconsistencia, and REGISTRA_INCONSISTENCIA for the server's own triggers), the role
+// check behind SET ROLE and SYSDATE on the server clock.
+namespace ServerRoutines {
+// Also creates the session's private tables (quira.quira_session and the inconsistency
+// table), as Oracle's global temporary tables are private to a session.
+void Install(sqlite3* db);
+} // namespace ServerRoutines

@@ -1,0 +1,114 @@
+#include "SuiteDatabase.h"
+
+#include "DemoData.h"
+#include "RolePassword.h"
+#include "ServerRoutines.h"
+#include "SuiteSchema.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/OracleFunctions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+struct TCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using THandle = std::unique_ptr<sqlite3, TCloser>;
+
+void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        throw EDatabaseError(message);
+    }
+}
+
+THandle OpenFile(const QString& path, int flags, const QString& failure) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    THandle db(raw);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(failure.arg(path, raw ? QString::fromUtf8(sqlite3_errmsg(raw))
+                                                   : QStringLiteral("out of memory")));
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // The suite's own triggers call its routines.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+    return db;
+}
+
+void Configure(sqlite3* db, const QString& path) {
+    try {
+        Exec(db, "PRAGMA foreign_keys = ON");
+        Exec(db, "PRAGMA journal_mode = WAL");
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(
+            QStringLiteral("O banco de dados '%1' não pode ser usado para gravação: %2")
+                .arg(path, e.Message()));
+    }
+    if (!OracleFunctions::Registered(db)) OracleFunctions::Register(db);
+}
+
+void RemoveFiles(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void CheckPath(const QString& path) {
+    if (path.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
+}
+
+} // namespace
+
+sqlite3* TSuiteDatabase::Open(const QString& path) {
+    CheckPath(path);
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseError(QStringLiteral("O banco de dados '%1' não existe").arg(path));
+    THandle db = OpenFile(path, SQLITE_OPEN_READWRITE,
+                          QStringLiteral("Não foi possível abrir o banco de dados '%1': %2"));
+    // Read before anything is written: a foreign file stays as it was.
+    TSuiteSchema::Check(db.get(), path);
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+        throw EDatabaseError(
+            QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
+                .arg(path));
+    Configure(db.get(), path);
+    ServerRoutines::Install(db.get());
+    return db.release();
+}
+
+sqlite3* TSuiteDatabase::Create(const QString& path, bool demo, const QString& rolePassword) {
+    CheckPath(path);
+    if (QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("O arquivo '%1' já existe").arg(path));
+    THandle db = OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                          QStringLiteral("Não foi possível criar o banco de dados '%1': %2"));
+    try {
+        Configure(db.get(), path);
+        Exec(db.get(), "BEGIN");
+        TSuiteSchema::Create(db.get());
+        if (demo) TDemoData::Seed(db.get());
+        if (!rolePassword.isEmpty())
+            TRolePassword::Set(db.get(), QStringLiteral("QUIRA_USER"), rolePassword);
+        Exec(db.get(), "COMMIT");
+        ServerRoutines::Install(db.get());
+    } catch (...) {
+        db.reset();
+        RemoveFiles(path);
+        throw;
+    }
+    return db.release();
+}
+
+sqlite3* TSuiteDatabase::OpenOrCreate(const QString& path, bool demo) {
+    CheckPath(path);
+    return QFileInfo::exists(path) ? Open(path) : Create(path, demo);
+}

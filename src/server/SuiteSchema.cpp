@@ -1,0 +1,201 @@
+#include "SuiteSchema.h"
+
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Types as the suite declares them on Oracle: the data layer reads NUMBER(p) as whole
+// numbers, DATE as a date (stored as ISO text), BLOB as raw bytes.
+const char* const kSchema = R"sql(
+CREATE TABLE DUAL (DUMMY VARCHAR2(1));
+INSERT INTO DUAL VALUES ('X');
+
+CREATE TABLE "QUIRA.SERVER_SETTING" (
+  NAME  VARCHAR2(60) NOT NULL PRIMARY KEY,
+  VALUE VARCHAR2(4000)
+);
+
+CREATE TABLE "QUIRA.ROLE_PASSWORD" (
+  ROLE_NAME  VARCHAR2(30) NOT NULL PRIMARY KEY,
+  SALT       BLOB,
+  DIGEST     BLOB,
+  ITERATIONS NUMBER(9)
+);
+INSERT INTO "QUIRA.ROLE_PASSWORD" (ROLE_NAME) VALUES ('QUIRA_USER');
+
+CREATE TABLE "QUIRA.MENSAGEM_ERRO" (
+  ID       NUMBER(9) NOT NULL PRIMARY KEY,
+  PADRAO   VARCHAR2(200) NOT NULL UNIQUE,
+  MENSAGEM VARCHAR2(2000) NOT NULL
+);
+
+CREATE TABLE "QUIRA_FIS.EMPRESA" (
+  CODIGO_EMPRESA NUMBER(9) NOT NULL CONSTRAINT PK_EMPRESA PRIMARY KEY,
+  RAZAO_SOCIAL   VARCHAR2(100) NOT NULL,
+  LOGOTIPO       BLOB
+);
+
+CREATE TABLE "QUIRA_FIS.HISTORICO" (
+  ID_HISTORICO            NUMBER(9) NOT NULL CONSTRAINT PK_HISTORICO PRIMARY KEY,
+  CODIGO_HISTORICO        NUMBER(9) NOT NULL CONSTRAINT UK_HISTORICO_CODIGO UNIQUE,
+  DESCRICAO               VARCHAR2(100) NOT NULL,
+  TIPO                    CHAR(1) DEFAULT 'A' NOT NULL
+                          CONSTRAINT CK_HISTORICO_TIPO CHECK (TIPO IN ('D', 'C', 'A')),
+  PERMITE_PARTIDA_SIMPLES NUMBER(1) DEFAULT 0 NOT NULL,
+  ID_HISTORICO_ESTORNO    NUMBER(9)
+                          CONSTRAINT FK_HISTORICO_ESTORNO REFERENCES "QUIRA_FIS.HISTORICO" (ID_HISTORICO),
+  ENVIA_NUM_LANC_ECD      NUMBER(1)
+                          CONSTRAINT CK_HISTORICO_ECD CHECK (ENVIA_NUM_LANC_ECD IN (0, 1)),
+  CONSTRAINT CK_HISTORICO_ESTORNO CHECK (ID_HISTORICO_ESTORNO <> ID_HISTORICO)
+);
+CREATE INDEX "QUIRA_FIS.IX_HISTORICO_ESTORNO" ON "QUIRA_FIS.HISTORICO" (ID_HISTORICO_ESTORNO);
+
+CREATE TABLE "QUIRA_FIS.LANCAMENTO_CONTABIL" (
+  ID_LANCAMENTO  NUMBER(9) NOT NULL CONSTRAINT PK_LANCAMENTO_CONTABIL PRIMARY KEY,
+  CODIGO_EMPRESA NUMBER(9) NOT NULL REFERENCES "QUIRA_FIS.EMPRESA" (CODIGO_EMPRESA),
+  DATA           DATE NOT NULL,
+  ESPECIE        VARCHAR2(30) NOT NULL,
+  DOCUMENTO      VARCHAR2(30),
+  ID_HISTORICO   NUMBER(9) NOT NULL REFERENCES "QUIRA_FIS.HISTORICO" (ID_HISTORICO),
+  COMPLEMENTO    VARCHAR2(200),
+  NATUREZA       CHAR(1) NOT NULL CHECK (NATUREZA IN ('D', 'C')),
+  VALOR          NUMBER(15,2) NOT NULL
+);
+CREATE INDEX "QUIRA_FIS.IX_LANCAMENTO_HISTORICO" ON "QUIRA_FIS.LANCAMENTO_CONTABIL" (ID_HISTORICO);
+
+-- Accounting online check: an entry of the register that accounting entries use cannot go.
+-- The inconsistencies are kept in the session (outside the failing statement's rollback)
+-- for grava_inconsistencia.
+CREATE TRIGGER "QUIRA_FIS.TRG_HISTORICO_CTB_ONLINE"
+BEFORE DELETE ON "QUIRA_FIS.HISTORICO"
+WHEN EXISTS (SELECT 1 FROM "QUIRA_FIS.LANCAMENTO_CONTABIL" L WHERE L.ID_HISTORICO = OLD.ID_HISTORICO)
+BEGIN
+  SELECT "QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA"(
+           L.CODIGO_EMPRESA, L.DATA, L.ID_LANCAMENTO, L.ESPECIE, L.DOCUMENTO,
+           'O lançamento ' || L.ID_LANCAMENTO || ' de ' || strftime('%d/%m/%Y', L.DATA) ||
+           ' usa o histórico ' || OLD.CODIGO_HISTORICO || ' - ' || OLD.DESCRICAO ||
+           ', que não pode ser excluído enquanto houver lançamentos contábeis com ele.')
+    FROM "QUIRA_FIS.LANCAMENTO_CONTABIL" L
+   WHERE L.ID_HISTORICO = OLD.ID_HISTORICO
+   ORDER BY L.DATA, L.ESPECIE, L.ID_LANCAMENTO;
+  SELECT RAISE(ABORT, 'ORA-20001: CTB_ONLINE - Inconsistências contábeis: o histórico é usado por lançamentos contábeis e não pode ser excluído.');
+END;
+)sql";
+
+// Error texts of the engine and of the data layer, and what the user reads for them.
+const char* const kMessages = R"sql(
+INSERT INTO "QUIRA.MENSAGEM_ERRO" (ID, PADRAO, MENSAGEM) VALUES
+(1, 'UNIQUE constraint failed',
+    'Já existe um registro com este valor. Informe um valor que ainda não tenha sido usado.'),
+(2, 'UNIQUE constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO',
+    'Já existe um histórico com este código. Informe outro código.'),
+(3, 'FOREIGN KEY constraint failed',
+    'O registro está ligado a outro registro: não pode ser excluído enquanto for usado, nem pode apontar para um registro que não existe.'),
+(4, 'NOT NULL constraint failed',
+    'Um campo obrigatório não foi informado.'),
+(5, 'NOT NULL constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO',
+    'Informe o código do histórico.'),
+(6, 'NOT NULL constraint failed: QUIRA_FIS.HISTORICO.DESCRICAO',
+    'Informe a descrição do histórico.'),
+(7, 'CHECK constraint failed',
+    'Um valor informado não é aceito pelas regras do banco de dados.'),
+(8, 'CHECK constraint failed: CK_HISTORICO_TIPO',
+    'O tipo do histórico deve ser D (Débito), C (Crédito) ou A (Ambos).'),
+(9, 'CHECK constraint failed: CK_HISTORICO_ESTORNO',
+    'Um histórico não pode ser o seu próprio histórico de estorno.'),
+(10, 'CHECK constraint failed: CK_HISTORICO_ECD',
+    'O campo "Envia Número do Documento" aceita apenas 0 ou 1.'),
+(11, 'O registro foi alterado ou excluído por outro usuário',
+    'O registro foi alterado ou excluído por outro usuário depois de lido.' || char(10) ||
+    'Feche a tela e abra-a novamente para ver os dados atuais.'),
+(12, 'database is locked',
+    'O banco de dados está ocupado por outro usuário.' || char(10) || 'Tente novamente em instantes.'),
+(13, 'ORA-01979',
+    'A senha da atribuição do banco de dados não confere.' || char(10) || 'Verifique a configuração do módulo.'),
+(14, 'ORA-02289',
+    'A sequência pedida não existe no banco de dados.');
+)sql";
+
+const char* const kSessionTables = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS "QUIRA.QUIRA_SESSION" (
+  NAME    VARCHAR2(100),
+  C_VALUE VARCHAR2(4000),
+  N_VALUE NUMBER
+);
+CREATE TEMP TABLE IF NOT EXISTS "QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO" (
+  CODIGO_EMPRESA NUMBER(9),
+  DATA           DATE,
+  CHAVE          NUMBER(12),
+  ESPECIE        VARCHAR2(30),
+  DOCUMENTO      VARCHAR2(30),
+  DESCRICAO_ERRO VARCHAR2(4000)
+);
+)sql";
+
+void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        throw EDatabaseError(message);
+    }
+}
+
+int PragmaValue(sqlite3* db, const char* sql, QString& error) {
+    sqlite3_stmt* stmt = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            value = sqlite3_column_int(stmt, 0);
+        else
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+} // namespace
+
+void TSuiteSchema::Create(sqlite3* db) {
+    Exec(db, kSchema);
+    Exec(db, kMessages);
+    // The sequence through the dialect, as the suite's own scripts would create it.
+    auto oracle = TSqliteConnection::Adopt(db, QStringLiteral("ORACLE"));
+    oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
+        ->Execute();
+    Exec(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
+                 .arg(kApplicationId)
+                 .arg(kVersion)
+                 .toUtf8()
+                 .constData());
+}
+
+void TSuiteSchema::CreateSessionTables(sqlite3* db) {
+    Exec(db, kSessionTables);
+}
+
+void TSuiteSchema::Check(sqlite3* db, const QString& path) {
+    QString error;
+    const int id = PragmaValue(db, "PRAGMA application_id", error);
+    if (!error.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("'%1' não é um banco de dados da suíte Quira: %2").arg(path, error));
+    if (id != kApplicationId)
+        throw EDatabaseError(
+            QStringLiteral("'%1' não é um banco de dados da suíte Quira").arg(path));
+    const int version = PragmaValue(db, "PRAGMA user_version", error);
+    if (version != kVersion)
+        throw EDatabaseError(
+            QStringLiteral(
+                "O banco de dados '%1' é da versão %2 do esquema da suíte; esta versão do "
+                "programa usa a versão %3")
+                .arg(path)
+                .arg(version)
+                .arg(kVersion));
+}

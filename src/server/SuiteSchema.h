@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// The suite's objects in the embedded engine. Oracle's schemas QUIRA and QUIRA_FIS live in
+// one file: an object's engine name is its dotted upper-case name ("QUIRA_FIS.HISTORICO"),
+// which the Oracle dialect finds from the name as the system writes it.
+class TSuiteSchema {
+public:
+    // Marks a suite database in the file's header (application id "QUIR").
+    static constexpr int kApplicationId = 0x51554952;
+    static constexpr int kVersion = 1;
+
+    // Tables, sequence, trigger and the message table of a new database (inside the
+    // caller's transaction; the dialect's functions must be registered).
+    static void Create(sqlite3* db);
+    // The session's private tables; run on every connection.
+    static void CreateSessionTables(sqlite3* db);
+    // Throws EDatabaseError unless the file is a suite database of this version.
+    static void Check(sqlite3* db, const QString& path);
+};

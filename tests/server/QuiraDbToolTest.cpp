@@ -1,0 +1,158 @@
+// quira-db as an administrator runs it.
+#include "../support/QStringPrinter.h"
+#include "../support/TempFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+TRun QuiraDb(const QStringList& args, const QString& input = {}, const QString& password = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUIRA_ROLE_PASSWORD"));
+    if (!password.isEmpty()) env.insert(QStringLiteral("QUIRA_ROLE_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUIRA_DB_TOOL), args);
+    p.write(input.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class QuiraDbToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = folder_.Path(QStringLiteral("suite.db"));
+        const TRun created = QuiraDb({QStringLiteral("create"), path_, QStringLiteral("--demo")},
+                                     {}, QStringLiteral("segredo"));
+        ASSERT_EQ(created.code, 0) << created.err.toStdString();
+        EXPECT_EQ(
+            created.out,
+            QStringLiteral("Banco de dados criado em %1 com dados de demonstração.\n").arg(path_));
+        EXPECT_EQ(created.err, QString()); // a password was given: no warning
+    }
+
+    TRun Sql(const QString& script, QStringList options = {}) {
+        return QuiraDb(QStringList{QStringLiteral("sql"), path_} + options, script);
+    }
+
+    TempFolder folder_;
+    QString path_;
+};
+
+TEST_F(QuiraDbToolTest, SplitsLikeSqlPlusAndWritesTabSeparatedResults) {
+    const QString script = QStringLiteral(
+        "-- comment lines and blank lines between statements are skipped\n"
+        "\n"
+        "select codigo_historico, descricao\n"
+        "  from quira_fis.historico\n"
+        " where codigo_historico in (101, 104) order by 1;\n"
+        "select 'a;b' texto, null nada, 'linha\n"
+        "nova;' dois from dual;\n"
+        "BEGIN\n"
+        "  QUIRA.PKG_QUIRA.SET_EMPRESA(3);\n"
+        "END;\n"
+        "/\n"
+        "select quira.pkg_quira.get_empresa empresa, quira.pkg_quira.get_no_delete d from dual;\n"
+        "update quira_fis.historico set descricao = 'X' where codigo_historico = 999;\n"
+        "select count(*) from dual\n");
+    const TRun run =
+        Sql(script, {QStringLiteral("--tsv"), QStringLiteral("--no-delete"), QStringLiteral("1")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.out, QStringLiteral("CODIGO_HISTORICO\tDESCRICAO\n"
+                                      "101\tPAGAMENTO A FORNECEDORES\n"
+                                      "104\tSAQUE EM CONTA CORRENTE\n"
+                                      "\n"
+                                      "TEXTO\tNADA\tDOIS\n"
+                                      "a;b\t\tlinha\\nnova;\n"
+                                      "\n"
+                                      "EMPRESA\tD\n"
+                                      "3\t1\n"
+                                      "\n"
+                                      "count(*)\n"
+                                      "1\n"
+                                      "\n"));
+}
+
+TEST_F(QuiraDbToolTest, AnErrorGoesToStandardErrorAndTheNextStatementStillRuns) {
+    const TRun run =
+        Sql(QStringLiteral("select nada from dual;\n"
+                           "delete from quira_fis.historico where codigo_historico = 160;\n"
+                           "select count(*) total from quira_fis.historico;\n"),
+            {QStringLiteral("--company"), QStringLiteral("1")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Erro no comando da linha 1: no such column: nada\n"));
+    EXPECT_EQ(run.out, QStringLiteral("1 linha(s) excluída(s).\n\n"
+                                      "TOTAL\n"
+                                      "-----\n"
+                                      "   59\n"
+                                      "\n"
+                                      "1 linha(s) selecionada(s).\n\n"));
+}
+
+TEST_F(QuiraDbToolTest, RoleClockAndBadInput) {
+    // The role password given at creation; SET ROLE checks it.
+    EXPECT_EQ(Sql(QStringLiteral("SET ROLE QUIRA_USER IDENTIFIED BY segredo;\n")).code, 0);
+    const TRun wrong = Sql(QStringLiteral("SET ROLE QUIRA_USER IDENTIFIED BY Segredo;\n"));
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_EQ(
+        wrong.err,
+        QStringLiteral("Erro no comando da linha 1: ORA-01979: senha ausente ou inválida para a "
+                       "atribuição 'QUIRA_USER'\n"));
+
+    // The clock offset stays in the database.
+    EXPECT_EQ(Sql(QString(), {QStringLiteral("--clock-offset"), QStringLiteral("-3h")}).code, 0);
+    const TRun clock = Sql(
+        QStringLiteral("select round((julianday(sysdate) - julianday('now', 'localtime')) * 24) "
+                       "h from dual;\n"),
+        {QStringLiteral("--tsv")});
+    EXPECT_EQ(clock.out, QStringLiteral("H\n-3\n\n"));
+
+    // Without a password the role has none, and the tool says so.
+    const QString bare = folder_.Path(QStringLiteral("bare.db"));
+    const TRun created = QuiraDb({QStringLiteral("create"), bare});
+    EXPECT_EQ(created.code, 0);
+    EXPECT_TRUE(
+        created.err.startsWith(QStringLiteral("Aviso: a atribuição QUIRA_USER ficou sem senha")));
+    EXPECT_EQ(QuiraDb({QStringLiteral("sql"), bare},
+                      QStringLiteral("select count(*) from quira_fis.historico;"))
+                  .out,
+              QStringLiteral("count(*)\n--------\n       0\n\n1 linha(s) selecionada(s).\n\n"));
+
+    // Bad input: an existing path is not created over, an unknown option is refused.
+    const QByteArray before = [&] {
+        QFile f(path_);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const TRun again = QuiraDb({QStringLiteral("create"), path_, QStringLiteral("--demo")});
+    EXPECT_EQ(again.code, 2);
+    EXPECT_EQ(again.err, QStringLiteral("quira-db: O arquivo '%1' já existe\n").arg(path_));
+    QFile f(path_);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+    const TRun unknown =
+        QuiraDb({QStringLiteral("sql"), path_, QStringLiteral("--password"), QStringLiteral("x")});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(
+        unknown.err.startsWith(QStringLiteral("quira-db: opção desconhecida: --password\nUso:")));
+    const TRun missing = QuiraDb({QStringLiteral("sql"), folder_.Path(QStringLiteral("nada.db"))},
+                                 QStringLiteral("select 1 from dual;"));
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.err, QStringLiteral("quira-db: O banco de dados '%1' não existe\n")
+                               .arg(folder_.Path(QStringLiteral("nada.db"))));
+}

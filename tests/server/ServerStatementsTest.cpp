@@ -1,0 +1,385 @@
+// The suite's statements, exactly as the system writes them, against a demo database.
+#include "../support/SuiteDbFixture.h"
+#include "platform/db/TUpdateSQL.h"
+
+#include <QDateTime>
+#include <QImage>
+
+namespace {
+
+// The register's browse statement and its update statements.
+const char* const kBrowse = R"(SELECT * FROM (
+ SELECT
+    T.ID_HISTORICO ,
+    T.CODIGO_HISTORICO "Código",
+    T.DESCRICAO "Descrição",
+    T.TIPO "Tipo",
+    decode(T.TIPO, 'D', 'Débito', 'C', 'Crédito', 'A', 'Ambos') "Descrição Tipo",
+    decode(T.PERMITE_PARTIDA_SIMPLES,0,'Não','Sim') "Descrição Partida",
+    T.PERMITE_PARTIDA_SIMPLES "Permite Partida Simples",
+    T.ID_HISTORICO_ESTORNO,
+    nvl(T.ENVIA_NUM_LANC_ECD,0) ENVIA_NUM_LANC_ECD,
+    H.CODIGO_HISTORICO CODIGO_HISTORICO_ESTORNO,
+    H.DESCRICAO DESCRICAO_ESTORNO
+ FROM QUIRA_FIS.HISTORICO T,
+      QUIRA_FIS.HISTORICO H
+WHERE T.ID_HISTORICO_ESTORNO = H.ID_HISTORICO(+)
+))";
+
+const char* const kModify = R"(update QUIRA_FIS.HISTORICO
+set
+  CODIGO_HISTORICO = :"Código",
+  DESCRICAO = :"Descrição",
+  TIPO = :"Tipo",
+  PERMITE_PARTIDA_SIMPLES = :"Permite Partida Simples",
+  ID_HISTORICO_ESTORNO = :ID_HISTORICO_ESTORNO,
+  ENVIA_NUM_LANC_ECD   = NVL(:ENVIA_NUM_LANC_ECD,0)
+where
+  ID_HISTORICO = :OLD_ID_HISTORICO)";
+
+const char* const kInsert = R"(insert into QUIRA_FIS.HISTORICO
+  (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, TIPO, 
+   PERMITE_PARTIDA_SIMPLES,ID_HISTORICO_ESTORNO,
+   ENVIA_NUM_LANC_ECD)
+values
+  (:ID_HISTORICO, :"Código", :"Descrição", :"Tipo",
+   :"Permite Partida Simples",:ID_HISTORICO_ESTORNO,
+   :ENVIA_NUM_LANC_ECD ))";
+
+const char* const kDelete = R"(delete from QUIRA_FIS.HISTORICO
+where
+  ID_HISTORICO = :OLD_ID_HISTORICO)";
+
+QString Text(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+class ServerStatementsTest : public SuiteDbFixture {
+protected:
+    QString One(const QString& sql, const QString& param = {}, const QVariant& value = {}) {
+        auto q = Query(sql);
+        if (!param.isEmpty()) q->ParamByName(param).SetValue(value);
+        const QStringList rows = Rows(*q);
+        return rows.isEmpty() ? QStringLiteral("<none>") : rows.join(QLatin1Char('\n'));
+    }
+
+    void SetEmpresa(double company) {
+        auto q = Query(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
+        q->ParamByName(QStringLiteral("empresa")).SetAsFloat(company);
+        q->ExecSQL();
+    }
+};
+
+TEST_F(ServerStatementsTest, CommonRoutinesStatements) {
+    // NomeEmpresa: the name as stored, column NOME.
+    auto nome = Query(QStringLiteral(
+        "select RAZAO_SOCIAL NOME from QUIRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    nome->ParamByName(QStringLiteral("empresa")).SetAsFloat(2);
+    EXPECT_EQ(Rows(*nome), QStringList{"Indústria e Comércio São João Ltda"});
+    EXPECT_EQ(nome->Fields(0)->FieldName(), QStringLiteral("NOME"));
+
+    // A block sets the company that get_empresa then returns; EmpresaAtual and the logo
+    // follow it.
+    const QString logo = QStringLiteral("SELECT LOGOTIPO FROM QUIRA_FIS.EMPRESA\n WHERE "
+                                        "CODIGO_EMPRESA = QUIRA.PKG_QUIRA.GET_EMPRESA");
+    EXPECT_EQ(One(QStringLiteral("select QUIRA.PKG_QUIRA.Get_Empresa EMPRESA from dual")),
+              QStringLiteral(""));
+    SetEmpresa(1);
+    EXPECT_EQ(One(QStringLiteral("select QUIRA.PKG_QUIRA.Get_Empresa EMPRESA from dual")),
+              QStringLiteral("1"));
+    auto bitmap = Query(logo);
+    bitmap->Open();
+    const QImage image = QImage::fromData(bitmap->Fields(0)->Value().toByteArray(), "BMP");
+    EXPECT_EQ(image.size(), QSize(240, 96));
+    SetEmpresa(2);
+    EXPECT_EQ(One(QStringLiteral("select QUIRA.PKG_QUIRA.Get_Empresa EMPRESA from dual")),
+              QStringLiteral("2"));
+    EXPECT_EQ(One(logo), QStringLiteral("")); // the second company has no logo
+
+    // BuscaValor: the key as text, one line or two.
+    EXPECT_EQ(
+        One(QStringLiteral("SELECT descricao FROM QUIRA_FIS.HISTORICO WHERE codigo_historico = :1"),
+            QStringLiteral("1"), QStringLiteral("117")),
+        QStringLiteral("VENDA DE MERCADORIAS À VISTA"));
+    EXPECT_EQ(One(QStringLiteral("SELECT id_historico FROM QUIRA_FIS.HISTORICO WHERE "
+                                 "codigo_historico = :1\nAND (tipo = 'D')"),
+                  QStringLiteral("1"), QStringLiteral("117")),
+              QStringLiteral("<none>"));
+
+    // ProximaSequencia: NEXTVAL grows past the demo rows.
+    const QString next =
+        QStringLiteral("SELECT QUIRA_FIS.SQ_HISTORICO.NEXTVAL SEQUENCIAL FROM DUAL");
+    EXPECT_EQ(One(next), QStringLiteral("61"));
+    EXPECT_EQ(One(next), QStringLiteral("62"));
+    EXPECT_EQ(Error(QStringLiteral("SELECT QUIRA_FIS.SQ_NADA.NEXTVAL SEQUENCIAL FROM DUAL")),
+              QStringLiteral("ORA-02289: a sequência QUIRA_FIS.SQ_NADA não existe"));
+
+    // ProximoCodigo: the highest code plus one; 1 on an empty table.
+    EXPECT_EQ(One(QStringLiteral(
+                  "SELECT NVL(MAX(CODIGO_HISTORICO),0)+1 SEQUENCIAL FROM QUIRA_FIS.HISTORICO")),
+              QStringLiteral("161"));
+    EXPECT_EQ(One(QStringLiteral("SELECT NVL(MAX(CODIGO_EMPRESA),0)+1 SEQUENCIAL FROM "
+                                 "QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
+              QStringLiteral("1"));
+    EXPECT_NE(Error(QStringLiteral("SELECT NVL(MAX(CODIGO),0)+1 SEQUENCIAL FROM QUIRA_FIS.NADA")),
+              QStringLiteral("<no error>"));
+
+    // DataServidor: SYSDATE as a date, the quoted alias keeping its case.
+    auto clock = Query(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    clock->Open();
+    EXPECT_EQ(clock->Fields(0)->FieldName(), QStringLiteral("Data"));
+    EXPECT_LE(std::abs(clock->Fields(0)->AsDateTime().secsTo(QDateTime::currentDateTime())), 2);
+}
+
+TEST_F(ServerStatementsTest, RestrictionsAreNullUntilAHostSetsThem) {
+    const QString sql = QStringLiteral("SELECT NVL(quira.pkg_quira.get_NO_INSERT,0) NO_INSERT, "
+                                       "NVL(quira.pkg_quira.get_NO_UPDATE,0) NO_UPDATE, "
+                                       "NVL(quira.pkg_quira.get_NO_DELETE,0) NO_DELETE from DUAL");
+    EXPECT_EQ(Rows(sql), QStringList{"0|0|0"});
+    EXPECT_EQ(Rows(QStringLiteral("select quira.pkg_quira.get_NO_INSERT x from dual")),
+              QStringList{""});
+    char error[256];
+    ASSERT_EQ(quira_connection_set_restrictions(host_, 1, -1, 1, error, sizeof error), QUIRA_OK)
+        << error;
+    EXPECT_EQ(Rows(sql), QStringList{"1|0|1"});
+    Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_RESTRICOES(0, 1, NULL); END;"));
+    EXPECT_EQ(Rows(sql), QStringList{"0|1|0"});
+}
+
+TEST_F(ServerStatementsTest, BrowseStatementKeepsEntriesWithoutReversal) {
+    auto q = Query(Text(kBrowse));
+    q->Open();
+    q->FetchAll();
+    EXPECT_EQ(q->RecordCount(), 60);
+    EXPECT_EQ(q->FieldNames(),
+              (QStringList{"ID_HISTORICO", "Código", "Descrição", "Tipo", "Descrição Tipo",
+                           "Descrição Partida", "Permite Partida Simples", "ID_HISTORICO_ESTORNO",
+                           "ENVIA_NUM_LANC_ECD", "CODIGO_HISTORICO_ESTORNO", "DESCRICAO_ESTORNO"}));
+    auto row = [&](int code) {
+        EXPECT_TRUE(q->Locate(QStringLiteral("Código"), {code}));
+        QStringList v;
+        for (int c = 1; c < q->FieldCount(); ++c)
+            v << q->Fields(c)->AsString();
+        return v.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(row(101),
+              QStringLiteral("101|PAGAMENTO A FORNECEDORES|D|Débito|Não|0|54|0|154|ESTORNO DE "
+                             "PAGAMENTO A FORNECEDORES"));
+    EXPECT_EQ(row(104), QStringLiteral("104|SAQUE EM CONTA CORRENTE|C|Crédito|Não|0||0||"));
+    EXPECT_EQ(row(134), QStringLiteral("134|DEPRECIAÇÃO DO MÊS|A|Ambos|Sim|1||0||"));
+    EXPECT_EQ(row(140),
+              QStringLiteral(
+                  "140|ADIANTAMENTO DE SALÁRIOS|D|Débito|Não|0||0||")); // empty ECD flag reads 0
+
+    // The browse form's filter and sort lines after the markers; the search forms' word search.
+    const QString filtered =
+        Text(kBrowse) + QStringLiteral("\n/* Clausula WHERE */\nWHERE \n  \"Descrição\" LIKE "
+                                       "'%ESTORNO%' \nOR  \"Código\" BETWEEN 101 AND 102"
+                                       "\n/* Clausula ORDER BY */\nORDER BY \"Código\" DESC");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT \"Código\" FROM (%1)").arg(filtered)),
+              (QStringList{"160", "159", "158", "157", "156", "155", "154", "102", "101"}));
+    EXPECT_EQ(Rows(Text(kBrowse) +
+                   QStringLiteral(
+                       "\n/* Clausula WHERE */\nWHERE \n  \"CODIGO_HISTORICO_ESTORNO\" IS NULL "))
+                  .size(),
+              52);
+    // The filter builder's test: the same text with a false condition opens with no row.
+    EXPECT_EQ(
+        Rows(Text(kBrowse) +
+             QStringLiteral("\n/* Clausula WHERE */\nWHERE \n  \"Código\" = 101 \nAND 1 = 0")),
+        QStringList{});
+    EXPECT_EQ(Rows(Text(kBrowse) + QStringLiteral("\n/* Clausula WHERE */\nWHERE 1 = 0")),
+              QStringList{});
+}
+
+TEST_F(ServerStatementsTest, SearchStatementsMindLetterCaseAndAccents) {
+    // The register editor's pick list, wrapped as the search form wraps it.
+    const QString picklist = QStringLiteral("SELECT codigo_historico \"Código\",descricao "
+                                            "\"Descrição\", tipo \"Tipo\" FROM QUIRA_FIS.HISTORICO "
+                                            "WHERE CODIGO_HISTORICO <> 154");
+    auto wrapped = [&](const QString& where) {
+        return QStringLiteral(
+                   "SELECT * FROM (\n%1\n)\n/* Clausula WHERE */\n%2\n/* Clausula ORDER BY */\n"
+                   "ORDER BY \"Código\"")
+            .arg(picklist, where);
+    };
+    struct Case {
+        const char* where;
+        int rows;
+    } cases[] = {
+        {"WHERE Upper(\"Descrição\") LIKE '%ESTORNO DE%' ", 6}, // its own entry 154 left out
+        {"WHERE Lower(\"Descrição\") LIKE 'estorno%' ", 6},
+        {"WHERE \"Descrição\" LIKE '%estorno%' ", 0}, // LIKE minds letter case
+        {"WHERE Upper(\"Descrição\") LIKE '%DEPÓSITO%' ", 2},
+        {"WHERE Lower(\"Descrição\") LIKE '%depósito%' ", 2},
+        {"WHERE \"Código\" >= '150' ", 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rows(wrapped(Text(c.where))).size(), c.rows) << c.where;
+    // A row without a code leaves the statement ending in "<> ": the server refuses it.
+    EXPECT_NE(Error(picklist.left(picklist.size() - 3)), QStringLiteral("<no error>"));
+
+    // The multi-selection search: its wrapper, and the active/inactive line after the markers.
+    const QString multi = QStringLiteral(
+        "SELECT T.*  FROM (\nSELECT 0 SEL, codigo_historico \"Código\", descricao \"Descrição\", "
+        "decode(tipo, 'A', 0, 1) ATIVO FROM QUIRA_FIS.HISTORICO\n) T \n/* Clausula WHERE */\n"
+        "WHERE Upper(\"Descrição\") LIKE '%ESTORNO%' \n/* Clausula ORDER BY */\n AND ATIVO = 1 ");
+    EXPECT_EQ(Rows(multi).size(), 6);
+    // The parameter-bound search and its title-click order.
+    auto bound = Query(QStringLiteral(
+        "select codigo_historico \"Código\", descricao \"Descrição\" from QUIRA_FIS.HISTORICO "
+        "where upper(descricao) like :WordSearch order by \"Código\" DESC /* ORDER DESC */"));
+    bound->ParamByName(QStringLiteral("WordSearch")).SetAsString(QStringLiteral("%JUROS%"));
+    EXPECT_EQ(Rows(*bound), (QStringList{"159|ESTORNO DE JUROS PAGOS", "128|JUROS RECEBIDOS",
+                                         "127|JUROS PAGOS"}));
+}
+
+TEST_F(ServerStatementsTest, FilterBuilderStatements) {
+    // The criteria table: no rows, five text columns named in upper case.
+    auto criteria = Query(QStringLiteral("select  rpad(' ',2) conector, \n           rpad(' ',30) "
+                                         "campo,\n           rpad(' ',15) operador,\n"
+                                         "           rpad(' ',40) valor1,\n           rpad(' ',40) "
+                                         "valor2\n    from dual\nwhere 1 = 0"));
+    criteria->Open();
+    EXPECT_TRUE(criteria->IsEmpty());
+    EXPECT_EQ(criteria->FieldNames(),
+              (QStringList{"CONECTOR", "CAMPO", "OPERADOR", "VALOR1", "VALOR2"}));
+
+    // A date criterion: TO_DATE with the builder's mask against a DATE column.
+    const QString dated = QStringLiteral(
+        "SELECT * FROM (\nSELECT DATA, ESPECIE, DOCUMENTO FROM QUIRA_FIS.LANCAMENTO_CONTABIL\n)\n"
+        "/* Clausula WHERE */\nWHERE \n  \"DATA\" = TO_DATE('05/03/2024', 'DD-MM-YYYY') \n"
+        "AND  \"ESPECIE\" IN ('NF-E','RECIBO')\n/* Clausula ORDER BY */\nORDER BY \"DOCUMENTO\"");
+    EXPECT_EQ(Rows(dated), (QStringList{"05/03/2024|NF-E|004511", "05/03/2024|RECIBO|77"}));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT COUNT(*) FROM QUIRA_FIS.LANCAMENTO_CONTABIL WHERE DATA BETWEEN "
+                  "TO_DATE('01/03/2024', 'DD-MM-YYYY') AND TO_DATE('09/03/2024', 'DD-MM-YYYY')")),
+              QStringList{"9"});
+}
+
+TEST_F(ServerStatementsTest, RegisterChangesThroughTheCachedUpdates) {
+    TUpdateSQL upd;
+    upd.ModifySQL().SetText(Text(kModify));
+    upd.InsertSQL().SetText(Text(kInsert));
+    upd.DeleteSQL().SetText(Text(kDelete));
+    auto main = Query(Text(kBrowse));
+    main->SetCachedUpdates(true);
+    main->SetUpdateObject(&upd);
+    main->Open();
+    auto apply = [&] {
+        database_->StartTransaction();
+        try {
+            main->ApplyUpdates();
+            database_->Commit();
+        } catch (...) {
+            database_->Rollback();
+            throw;
+        }
+        main->CommitUpdates();
+    };
+
+    // A new entry as the register fills it, linked to an existing reversal entry.
+    main->Append();
+    main->FieldByName(QStringLiteral("ID_HISTORICO"))
+        ->SetAsFloat(
+            Rows(QStringLiteral("SELECT QUIRA_FIS.SQ_HISTORICO.NEXTVAL SEQUENCIAL FROM DUAL"))[0]
+                .toDouble());
+    main->FieldByName(QStringLiteral("Código"))->SetAsInteger(161);
+    main->FieldByName(QStringLiteral("Descrição"))
+        ->SetAsString(QStringLiteral("ESTORNO DE TARIFA BANCÁRIA"));
+    main->FieldByName(QStringLiteral("Tipo"))->SetAsString(QStringLiteral("A"));
+    main->FieldByName(QStringLiteral("Permite Partida Simples"))->SetAsInteger(0);
+    main->FieldByName(QStringLiteral("ID_HISTORICO_ESTORNO"))->SetAsInteger(26);
+    main->FieldByName(QStringLiteral("ENVIA_NUM_LANC_ECD"))->SetAsInteger(1);
+    main->Post();
+    apply();
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select ID_HISTORICO, TIPO, ID_HISTORICO_ESTORNO, ENVIA_NUM_LANC_ECD from "
+                  "QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 161")),
+              QStringList{"61|A|26|1"});
+
+    // Edit: an empty ECD flag is written as 0.
+    ASSERT_TRUE(main->Locate(QStringLiteral("Código"), {161}));
+    main->Edit();
+    main->FieldByName(QStringLiteral("Descrição"))
+        ->SetAsString(QStringLiteral("ESTORNO DE TARIFAS"));
+    main->FieldByName(QStringLiteral("ENVIA_NUM_LANC_ECD"))->SetValue(QVariant());
+    main->Post();
+    apply();
+    EXPECT_EQ(Rows(QStringLiteral("select DESCRICAO, ENVIA_NUM_LANC_ECD from QUIRA_FIS.HISTORICO "
+                                  "where ID_HISTORICO = 61")),
+              QStringList{"ESTORNO DE TARIFAS|0"});
+
+    // The database's own rules: a taken code, a missing description, an unknown link.
+    struct Case {
+        const char* field;
+        QVariant value;
+        const char* error;
+    } cases[] = {
+        {"Código", 101, "UNIQUE constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO"},
+        {"Descrição", QString(), "NOT NULL constraint failed: QUIRA_FIS.HISTORICO.DESCRICAO"},
+        {"ID_HISTORICO_ESTORNO", 999, "FOREIGN KEY constraint failed"},
+        {"Tipo", QStringLiteral("X"), "CHECK constraint failed: CK_HISTORICO_TIPO"},
+        {"ID_HISTORICO_ESTORNO", 61, "CHECK constraint failed: CK_HISTORICO_ESTORNO"},
+    };
+    for (const auto& c : cases) {
+        main->Edit();
+        main->FieldByName(QString::fromUtf8(c.field))->SetValue(c.value);
+        main->Post();
+        try {
+            apply();
+            ADD_FAILURE() << c.field;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.error));
+        }
+        main->CancelUpdates();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select CODIGO_HISTORICO, DESCRICAO, TIPO from "
+                                  "QUIRA_FIS.HISTORICO where ID_HISTORICO = 61")),
+              QStringList{"161|ESTORNO DE TARIFAS|A"});
+
+    // Delete: an entry nothing uses goes; one that another entry names as its reversal stays.
+    ASSERT_TRUE(main->Locate(QStringLiteral("Código"), {157}));
+    main->Delete();
+    EXPECT_THROW(apply(), EDatabaseError);
+    main->CancelUpdates();
+    ASSERT_TRUE(main->Locate(QStringLiteral("Código"), {161}));
+    main->Delete();
+    apply();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), QStringList{"60"});
+}
+
+TEST_F(ServerStatementsTest, ErrorMessagesForTheUser) {
+    struct Case {
+        const char* error;
+        const char* message;
+    } cases[] = {
+        {"UNIQUE constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO",
+         "Já existe um histórico com este código. Informe outro código."},
+        {"UNIQUE constraint failed: QUIRA_FIS.EMPRESA.CODIGO_EMPRESA",
+         "Já existe um registro com este valor. Informe um valor que ainda não tenha sido usado."},
+        {"FOREIGN KEY constraint failed", "O registro está ligado a outro registro: não pode ser "
+                                          "excluído enquanto for usado, nem pode apontar "
+                                          "para um registro que não existe."},
+        {"NOT NULL constraint failed: QUIRA_FIS.HISTORICO.DESCRICAO",
+         "Informe a descrição do histórico."},
+        {"O registro foi alterado ou excluído por outro usuário: o comando de alteração não afetou "
+         "nenhuma linha",
+         "O registro foi alterado ou excluído por outro usuário depois de lido.\n"
+         "Feche a tela e abra-a novamente para ver os dados atuais."},
+        {"disk I/O error",
+         "Não foi possível concluir a operação no banco de dados.\ndisk I/O error"},
+        {"", "Não foi possível concluir a operação no banco de dados."},
+    };
+    for (const auto& c : cases) {
+        auto q =
+            Query(QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q->ParamByName(QStringLiteral("1")).SetAsString(QString::fromUtf8(c.error));
+        q->Open();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("mensagem"))->AsString(),
+                  QString::fromUtf8(c.message))
+            << c.error;
+    }
+}

@@ -1,0 +1,169 @@
+// Opening and creating the suite database through the C API a host uses.
+#include "server/SuiteDatabase.h"
+#include "../support/SuiteDbFixture.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// What quira_connection_open says for a path, and whether it handed out a connection.
+QString OpenError(const QString& path, int flags = 0) {
+    QuiraConnection* c = nullptr;
+    char error[512] = "";
+    const int rc = quira_connection_open(path.toUtf8().constData(), flags, &c, error, sizeof error);
+    quira_connection_close(c);
+    return rc == QUIRA_OK ? QStringLiteral("<ok>") : QString::fromUtf8(error);
+}
+
+} // namespace
+
+TEST(SuiteDatabase, PathsThatAreNoWritableSuiteDatabaseAreRefusedAndLeftAsTheyWere) {
+    TempFolder folder;
+    const QString foreign = folder.Path(QStringLiteral("foreign.db"));
+    sqlite3* db = nullptr;
+    sqlite3_open(foreign.toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE T (X); INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const QString text = folder.Path(QStringLiteral("notes.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("this is no database, just some text that is long enough to look at\n")
+                    .repeated(20));
+    }
+    const QString missing = folder.Path(QStringLiteral("missing.db"));
+    const QString noFolder = folder.Path(QStringLiteral("no/such/folder/suite.db"));
+    struct Case {
+        QString path;
+        int flags;
+        QString error;
+    } cases[] = {
+        {missing, 0, QStringLiteral("O banco de dados '%1' não existe").arg(missing)},
+        {foreign, 0, QStringLiteral("'%1' não é um banco de dados da suíte Quira").arg(foreign)},
+        {foreign, QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO,
+         QStringLiteral("'%1' não é um banco de dados da suíte Quira").arg(foreign)},
+        {text, 0,
+         QStringLiteral("'%1' não é um banco de dados da suíte Quira: file is not a database")
+             .arg(text)},
+        {noFolder, QUIRA_OPEN_CREATE,
+         QStringLiteral(
+             "Não foi possível criar o banco de dados '%1': unable to open database file")
+             .arg(noFolder)},
+        {QString(), QUIRA_OPEN_CREATE, QStringLiteral("Caminho do banco de dados não informado")},
+    };
+    const QByteArray foreignBefore = Contents(foreign), textBefore = Contents(text);
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenError(c.path, c.flags), c.error) << c.path.toStdString();
+    EXPECT_EQ(Contents(foreign), foreignBefore);
+    EXPECT_EQ(Contents(text), textBefore);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(QFile::exists(noFolder));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 2); // no journal left behind
+
+    // A suite database that cannot be written (root writes anyway).
+    if (geteuid() != 0) {
+        const QString path = folder.Path(QStringLiteral("readonly.db"));
+        sqlite3_close_v2(TSuiteDatabase::Create(path, false));
+        QFile::setPermissions(path, QFile::ReadOwner);
+        EXPECT_EQ(OpenError(path),
+                  QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
+                      .arg(path));
+    }
+}
+
+TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {
+    TempFolder folder;
+    const QString path = folder.Path(QStringLiteral("suite.db"));
+    EXPECT_EQ(OpenError(path, QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO), QStringLiteral("<ok>"));
+    const QByteArray before = Contents(path);
+    try {
+        TSuiteDatabase::Create(path, true);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("O arquivo '%1' já existe").arg(path));
+    }
+    QuiraConnection* c = nullptr;
+    ASSERT_EQ(quira_connection_open(path.toUtf8().constData(), QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO,
+                                    &c, nullptr, 0),
+              QUIRA_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(c->native, "SELECT COUNT(*) FROM \"QUIRA_FIS.HISTORICO\"", -1, &stmt,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 60); // not seeded twice
+    sqlite3_finalize(stmt);
+    quira_connection_close(c);
+}
+
+TEST(SuiteDatabase, TheHandleIsCheckedAndErrorsFitTheCallersBuffer) {
+    TempFolder folder;
+    QuiraConnection* c = nullptr;
+    ASSERT_EQ(quira_connection_open(folder.Path(QStringLiteral("s.db")).toUtf8().constData(),
+                                    QUIRA_OPEN_CREATE, &c, nullptr, 0),
+              QUIRA_OK);
+    EXPECT_TRUE(quira_connection_valid(c));
+    EXPECT_STREQ(c->driver, "SQLITE");
+    QuiraConnection forged = *c;
+    forged.magic = 0;
+    char error[64];
+    EXPECT_FALSE(quira_connection_valid(&forged));
+    EXPECT_EQ(quira_connection_set_company(&forged, 1, error, sizeof error), QUIRA_ERROR);
+    EXPECT_STREQ(error, "Conexão inválida");
+    // Cut to the buffer without splitting a character: "Conexão" has a two-byte letter.
+    char tiny[8];
+    EXPECT_EQ(quira_connection_set_company(nullptr, 1, tiny, sizeof tiny), QUIRA_ERROR);
+    EXPECT_STREQ(tiny, "Conexã");
+    quira_connection_close(c);
+    quira_connection_close(nullptr);
+}
+
+class ServerClockTest : public SuiteDbFixture {};
+
+TEST_F(ServerClockTest, TheOffsetIsKeptInTheDatabaseForEveryConnection) {
+    char error[256];
+    ASSERT_EQ(quira_connection_set_clock_offset(host_, 3 * 3600, error, sizeof error), QUIRA_OK)
+        << error;
+    QuiraConnection* other = OpenHost();
+    ASSERT_NE(other, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other->native, "SELECT SYSDATE()", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const QDateTime server = QDateTime::fromString(
+        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    sqlite3_finalize(stmt);
+    quira_connection_close(other);
+    EXPECT_LE(std::abs(QDateTime::currentDateTime().addSecs(3 * 3600).secsTo(server)), 2);
+
+    auto q = Query(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q->Open();
+    EXPECT_LE(
+        std::abs(q->Fields(0)->AsDateTime().secsTo(QDateTime::currentDateTime().addSecs(3 * 3600))),
+        2);
+}
+
+// The module adopts the host's connection and lets it go: the host's connection keeps
+// working with the suite's routines, whichever copy of the code registered them.
+TEST_F(ServerClockTest, AnAdoptedConnectionOutlivesTheModulesHoldOnIt) {
+    EXPECT_EQ(Rows(QStringLiteral("select upper('ação') from dual")), QStringList{"AÇÃO"});
+    database_->SetHandle(QStringLiteral("SQLITE"), nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(
+            host_->native,
+            "SELECT nvl(NULL, ora_upper('ção')) || (\"QUIRA.PKG_QUIRA.GET_EMPRESA\"() IS NULL)", -1,
+            &stmt, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(host_->native);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ÇÃO1");
+    sqlite3_finalize(stmt);
+}

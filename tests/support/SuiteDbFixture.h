@@ -1,0 +1,89 @@
+#pragma once
+
+#include "QStringPrinter.h"
+#include "TempFolder.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "quira_connection.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A fresh demo suite database in a temporary folder, opened as a host opens it (the C
+// API), and the alias Data_Base bound to that connection as the module binds it.
+class SuiteDbFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = folder_.Path(QStringLiteral("suite.db"));
+        host_ = OpenHost(QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO);
+        ASSERT_NE(host_, nullptr);
+        database_ = std::make_unique<TDatabase>();
+        database_->SetDatabaseName(QStringLiteral("Data_Base"));
+        database_->SetDriverName(QStringLiteral("ORACLE"));
+        database_->SetHandle(QStringLiteral("SQLITE"), host_->native);
+    }
+
+    void TearDown() override {
+        database_.reset();
+        quira_connection_close(host_);
+    }
+
+    // Another connection to the same file: another database session.
+    QuiraConnection* OpenHost(int flags = 0) {
+        QuiraConnection* c = nullptr;
+        char error[512] = "";
+        EXPECT_EQ(quira_connection_open(path_.toUtf8().constData(), flags, &c, error, sizeof error),
+                  QUIRA_OK)
+            << error;
+        return c;
+    }
+
+    std::unique_ptr<TQuery> Query(const QString& sql,
+                                  const QString& alias = QStringLiteral("Data_Base")) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(alias);
+        q->SQL().SetText(sql);
+        return q;
+    }
+
+    // Every row as its values joined by '|' (NULL as nothing).
+    static QStringList Rows(TQuery& q) {
+        if (!q.Active()) q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int c = 0; c < q.FieldCount(); ++c)
+                values << q.Fields(c)->AsString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    QStringList Rows(const QString& sql) {
+        auto q = Query(sql);
+        return Rows(*q);
+    }
+
+    void Exec(const QString& sql) { Query(sql)->ExecSQL(); }
+
+    // The message of the error a statement raises; "<no error>" when it runs.
+    QString Error(const QString& sql) {
+        try {
+            auto q = Query(sql);
+            if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+                q->Open();
+            else
+                q->ExecSQL();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("<no error>");
+    }
+
+    TempFolder folder_;
+    QString path_;
+    QuiraConnection* host_ = nullptr;
+    std::unique_ptr<TDatabase> database_;
+};

@@ -1,0 +1,329 @@
+// quira-db: creates, seeds and queries an embedded suite database.
+#include "ResultWriter.h"
+#include "SqlPlusSplitter.h"
+#include "platform/base/Exception.h"
+#include "platform/db/SqlLexer.h"
+#include "platform/db/SqliteConnection.h"
+#include "server/RolePassword.h"
+#include "server/ServerClock.h"
+#include "server/SuiteDatabase.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+const char* const kUsage = R"(Uso:
+  quira-db create CAMINHO [--demo] [--role-password-stdin] [--clock-offset DESLOCAMENTO]
+  quira-db sql CAMINHO [--tsv] [--company N] [--no-insert V] [--no-update V] [--no-delete V]
+                       [--clock-offset DESLOCAMENTO]
+  quira-db set-role-password CAMINHO [--role-password-stdin]
+
+create   cria o banco de dados da suíte em CAMINHO (que não pode existir); --demo o preenche
+         com dados de demonstração. A senha da atribuição QUIRA_USER vem da variável de
+         ambiente QUIRA_ROLE_PASSWORD ou, com --role-password-stdin, da primeira linha da
+         entrada padrão; sem ela a atribuição fica sem senha e SET ROLE é recusado.
+sql      executa os comandos Oracle da entrada padrão, separados como no SQL*Plus: um ';' no
+         fim da linha encerra o comando; um bloco que começa com BEGIN ou DECLARE termina
+         numa linha só com '/'. Cada comando é confirmado ao terminar bem. Um erro vai para a
+         saída de erros e os comandos seguintes ainda são executados; o código de saída é 1
+         quando algum comando falhou.
+         --tsv            resultados em linhas separadas por tabulação, com uma linha de
+                          cabeçalho; NULL é um campo vazio
+         --company N      empresa corrente da sessão (QUIRA.PKG_QUIRA.GET_EMPRESA)
+         --no-insert V    restrições da sessão (get_NO_INSERT, get_NO_UPDATE, get_NO_DELETE):
+         --no-update V    um número, ou null
+         --no-delete V
+--clock-offset DESLOCAMENTO
+         põe o relógio do servidor (SYSDATE) tantos segundos à frente (ou atrás, com sinal
+         negativo) do relógio da máquina; aceita os sufixos s, m, h e d (ex.: 3h, -90m).
+         Fica gravado no banco de dados e vale para todas as conexões.
+)";
+
+QTextStream& Out() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& Err() {
+    static QTextStream s(stderr);
+    return s;
+}
+
+int Usage(const QString& problem) {
+    if (!problem.isEmpty()) Err() << "quira-db: " << problem << '\n';
+    Err() << kUsage;
+    Err().flush();
+    return 2;
+}
+
+struct TOptions {
+    QString command;
+    QString path;
+    bool demo = false;
+    bool tsv = false;
+    bool passwordFromStdin = false;
+    std::optional<double> clockOffset;
+    std::optional<QString> company;
+    std::optional<QString> restriction[3];
+};
+
+std::optional<double> ParseOffset(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^([+-]?\\d+(?:\\.\\d+)?)([smhd]?)$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const double factor = m.captured(2) == QLatin1String("m")   ? 60
+                          : m.captured(2) == QLatin1String("h") ? 3600
+                          : m.captured(2) == QLatin1String("d") ? 86400
+                                                                : 1;
+    return m.captured(1).toDouble() * factor;
+}
+
+QString ParseArguments(const QStringList& args, TOptions& o) {
+    if (args.size() < 2) return QStringLiteral("faltam o comando e o caminho");
+    o.command = args[0];
+    o.path = args[1];
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
+            o.demo = true;
+        } else if (a == QLatin1String("--tsv") && o.command == QLatin1String("sql")) {
+            o.tsv = true;
+        } else if (a == QLatin1String("--role-password-stdin") &&
+                   o.command != QLatin1String("sql")) {
+            o.passwordFromStdin = true;
+        } else if (a == QLatin1String("--clock-offset") &&
+                   o.command != QLatin1String("set-role-password")) {
+            const auto v = value();
+            o.clockOffset = v ? ParseOffset(*v) : std::nullopt;
+            if (!o.clockOffset) return QStringLiteral("deslocamento de relógio inválido");
+        } else if (a == QLatin1String("--company") && o.command == QLatin1String("sql")) {
+            o.company = value();
+            if (!o.company) return QStringLiteral("--company sem valor");
+        } else if (o.command == QLatin1String("sql") &&
+                   (a == QLatin1String("--no-insert") || a == QLatin1String("--no-update") ||
+                    a == QLatin1String("--no-delete"))) {
+            const int k = a == QLatin1String("--no-insert")   ? 0
+                          : a == QLatin1String("--no-update") ? 1
+                                                              : 2;
+            o.restriction[k] = value();
+            if (!o.restriction[k]) return QStringLiteral("%1 sem valor").arg(a);
+        } else {
+            return QStringLiteral("opção desconhecida: %1").arg(a);
+        }
+    }
+    return {};
+}
+
+// The role password: never from the command line, where other users could read it.
+QString RolePassword(bool fromStdin) {
+    if (fromStdin) {
+        QTextStream in(stdin);
+        return in.readLine();
+    }
+    return qEnvironmentVariable("QUIRA_ROLE_PASSWORD");
+}
+
+// A parameter value for the session routines: a number, or NULL.
+QVariant NumberOrNull(const QString& text, bool* ok) {
+    *ok = true;
+    if (text.trimmed().compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) return {};
+    const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(ok);
+    return d;
+}
+
+QString FirstWord(const QString& sql) {
+    for (const auto& t : TokenizeSql(sql))
+        if (!t.IsTrivia()) return t.text.toUpper();
+    return {};
+}
+
+QString CellText(const IDriverStatement& s, int c, bool* numeric) {
+    *numeric = false;
+    switch (s.CellType(c)) {
+    case TCellType::Null:
+        return {};
+    case TCellType::Integer:
+        *numeric = true;
+        return QString::number(s.CellInteger(c));
+    case TCellType::Float:
+        *numeric = true;
+        return QString::number(s.CellFloat(c), 'g', 15);
+    case TCellType::Text: {
+        const auto b = s.CellBytes(c);
+        return QString::fromUtf8(b.data(), qsizetype(b.size()));
+    }
+    case TCellType::Blob:
+        return QStringLiteral("(BLOB de %1 bytes)").arg(s.CellBytes(c).size());
+    }
+    return {};
+}
+
+QString Feedback(const QString& word, int rows) {
+    if (word == QLatin1String("INSERT")) return QStringLiteral("%1 linha(s) criada(s).").arg(rows);
+    if (word == QLatin1String("UPDATE"))
+        return QStringLiteral("%1 linha(s) atualizada(s).").arg(rows);
+    if (word == QLatin1String("DELETE"))
+        return QStringLiteral("%1 linha(s) excluída(s).").arg(rows);
+    if (word == QLatin1String("BEGIN") || word == QLatin1String("CALL"))
+        return QStringLiteral("Procedimento PL/SQL concluído com sucesso.");
+    if (word == QLatin1String("SET")) return QStringLiteral("Atribuição definida.");
+    return QStringLiteral("Comando concluído.");
+}
+
+void RunStatement(TSqliteConnection& conn, const QString& sql, bool tsv) {
+    const QString word = FirstWord(sql);
+    if (word == QLatin1String("COMMIT") || word == QLatin1String("ROLLBACK")) {
+        // Every statement is committed as it ends: there is nothing pending.
+        if (conn.InTransaction()) conn.ExecDirect(word);
+        if (!tsv)
+            Out() << (word == QLatin1String("COMMIT") ? "Commit concluído.\n"
+                                                      : "Rollback concluído.\n");
+        return;
+    }
+    auto stmt = conn.Prepare(sql);
+    stmt->Execute();
+    const bool query = word == QLatin1String("SELECT") || word == QLatin1String("WITH");
+    if (!query) {
+        if (!tsv) Out() << Feedback(word, stmt->RowsAffected()) << "\n\n";
+        return;
+    }
+    TResultWriter writer(Out(), tsv);
+    QStringList columns;
+    for (int c = 0; c < stmt->ColumnCount(); ++c)
+        columns << stmt->ColumnName(c);
+    writer.Begin(columns);
+    for (bool more = stmt->HasRow(); more; more = stmt->Next()) {
+        QStringList values;
+        std::vector<bool> numeric;
+        for (int c = 0; c < stmt->ColumnCount(); ++c) {
+            bool n = false;
+            values << CellText(*stmt, c, &n);
+            numeric.push_back(n);
+        }
+        writer.Row(values, numeric);
+    }
+    const int rows = writer.End();
+    if (tsv)
+        Out() << '\n';
+    else if (rows == 0)
+        Out() << "\nnenhuma linha selecionada\n\n";
+    else
+        Out() << '\n' << rows << " linha(s) selecionada(s).\n\n";
+}
+
+void SetSession(TSqliteConnection& conn, const TOptions& o) {
+    auto call = [&](const QString& sql, const QVariantList& values) {
+        auto s = conn.Prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            s->Bind(i + 1, values[i]);
+        s->Execute();
+    };
+    bool ok = true;
+    if (o.company) {
+        const QVariant v = NumberOrNull(*o.company, &ok);
+        if (!ok) throw Exception(QStringLiteral("empresa inválida: %1").arg(*o.company));
+        call(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(?1); END;"), {v});
+    }
+    if (o.restriction[0] || o.restriction[1] || o.restriction[2]) {
+        QVariantList values;
+        for (const auto& r : o.restriction) {
+            values << (r ? NumberOrNull(*r, &ok) : QVariant());
+            if (!ok) throw Exception(QStringLiteral("restrição inválida: %1").arg(*r));
+        }
+        call(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_RESTRICOES(?1, ?2, ?3); END;"), values);
+    }
+}
+
+int Create(const TOptions& o) {
+    const QString password = RolePassword(o.passwordFromStdin);
+    sqlite3* db = TSuiteDatabase::Create(o.path, o.demo, password);
+    auto conn = TSqliteConnection::Take(db, QStringLiteral("ORACLE"));
+    if (o.clockOffset) ServerClock::SetOffset(db, *o.clockOffset);
+    Out() << "Banco de dados criado em " << o.path
+          << (o.demo ? " com dados de demonstração.\n" : ".\n");
+    if (password.isEmpty())
+        Err() << "Aviso: a atribuição QUIRA_USER ficou sem senha; SET ROLE será recusado até que "
+                 "uma seja definida (QUIRA_ROLE_PASSWORD ou --role-password-stdin).\n";
+    return 0;
+}
+
+int SetRolePassword(const TOptions& o) {
+    const QString password = RolePassword(o.passwordFromStdin);
+    if (password.isEmpty())
+        return Usage(
+            QStringLiteral("senha não informada (QUIRA_ROLE_PASSWORD ou --role-password-stdin)"));
+    auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
+    TRolePassword::Set(conn->Db(), QStringLiteral("QUIRA_USER"), password);
+    Out() << "Senha da atribuição QUIRA_USER definida.\n";
+    return 0;
+}
+
+int Sql(const TOptions& o) {
+    auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
+    if (o.clockOffset) ServerClock::SetOffset(conn->Db(), *o.clockOffset);
+    SetSession(*conn, o);
+    TSqlPlusSplitter splitter;
+    bool failed = false;
+    auto run = [&](const std::vector<TScriptStatement>& statements) {
+        for (const TScriptStatement& s : statements) {
+            try {
+                RunStatement(*conn, s.text, o.tsv);
+            } catch (const Exception& e) {
+                failed = true;
+                Out().flush();
+                Err() << "Erro no comando da linha " << s.line << ": " << e.Message() << '\n';
+                Err().flush();
+            }
+        }
+    };
+    // EXIT and QUIT between statements end the session at once, as in SQL*Plus.
+    static const QRegularExpression exitLine(QStringLiteral("^\\s*(EXIT|QUIT)\\s*;?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    std::string line;
+    bool exit = false;
+    while (!exit && std::getline(std::cin, line)) {
+        const QString text = QString::fromUtf8(line.data(), qsizetype(line.size()));
+        if (!splitter.Pending() && exitLine.match(text).hasMatch())
+            exit = true;
+        else
+            run(splitter.AddLine(text));
+    }
+    run(splitter.Finish());
+    Out().flush();
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return Usage({});
+    if (args[0] == QLatin1String("help") || args[0] == QLatin1String("--help")) {
+        Out() << kUsage;
+        return 0;
+    }
+    TOptions o;
+    const QString problem = ParseArguments(args, o);
+    if (!problem.isEmpty()) return Usage(problem);
+    try {
+        if (o.command == QLatin1String("create")) return Create(o);
+        if (o.command == QLatin1String("sql")) return Sql(o);
+        if (o.command == QLatin1String("set-role-password")) return SetRolePassword(o);
+        return Usage(QStringLiteral("comando desconhecido: %1").arg(o.command));
+    } catch (const Exception& e) {
+        Out().flush();
+        Err() << "quira-db: " << e.Message() << '\n';
+        return 2;
+    }
+}
