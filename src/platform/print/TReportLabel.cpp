@@ -1,0 +1,7 @@
+#include "TReportLabel.h"
+
+TReportLabel::TReportLabel(TReportBand* band) : TReportText(band) {}
+
+QString TReportLabel::PrintText(const TPrintContext&) const {
+    return caption_;
+}

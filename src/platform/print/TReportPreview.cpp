@@ -1,0 +1,294 @@
+#include "TReportPreview.h"
+
+#include "TPagePainter.h"
+#include "TReport.h"
+#include "TReportOutput.h"
+#include "platform/base/Exception.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+constexpr int kGap = 12; // grey around the paper, in screen pixels
+
+TReportPreview::TErrorHandler& ErrorHandler() {
+    static TReportPreview::TErrorHandler handler;
+    return handler;
+}
+
+// The current page on its grey desk.
+class TPageView : public QWidget {
+public:
+    TPageView(const TReportPreview& preview, QWidget* parent) : QWidget(parent), preview_(preview) {
+        setObjectName(QStringLiteral("PageView"));
+    }
+
+    void Resize(const QSizeF& pageMm, double pixelsPerMm) {
+        pixelsPerMm_ = pixelsPerMm;
+        resize(QSize(qCeil(pageMm.width() * pixelsPerMm) + 2 * kGap,
+                     qCeil(pageMm.height() * pixelsPerMm) + 2 * kGap));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(128, 128, 128));
+        if (preview_.PageCount() == 0) return;
+        const TReportPage& page = preview_.Pages()[size_t(preview_.CurrentPage() - 1)];
+        const QRectF paper(kGap, kGap, page.sizeMm.width() * pixelsPerMm_,
+                           page.sizeMm.height() * pixelsPerMm_);
+        painter.fillRect(paper.translated(3, 3), QColor(64, 64, 64));
+        painter.fillRect(paper, Qt::white);
+        painter.setClipRect(paper);
+        TPagePainter::Paint(painter, page, pixelsPerMm_, paper.topLeft());
+    }
+
+private:
+    const TReportPreview& preview_;
+    double pixelsPerMm_ = 1;
+};
+} // namespace
+
+TReportPreview::TReportPreview(TReport& report, std::vector<TReportPage> pages, QWidget* parent)
+    : QDialog(parent), report_(report), pages_(std::move(pages)) {
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(report.ReportTitle());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(bar);
+
+    AddButton(QStringLiteral("B_ZoomPage"), QStringLiteral("Página inteira"),
+              QStringLiteral("Mostrar a página inteira"), [this] { ZoomToWholePage(); });
+    AddButton(QStringLiteral("B_ZoomWidth"), QStringLiteral("Largura"),
+              QStringLiteral("Ajustar à largura da página"), [this] { ZoomToPageWidth(); });
+    AddButton(QStringLiteral("B_Zoom100"), QStringLiteral("100%"), QStringLiteral("Tamanho real"),
+              [this] { SetZoom(1); });
+    AddButton(QStringLiteral("B_ZoomOut"), QStringLiteral("-"), QStringLiteral("Diminuir"),
+              [this] { ZoomOut(); });
+    AddButton(QStringLiteral("B_ZoomIn"), QStringLiteral("+"), QStringLiteral("Aumentar"),
+              [this] { ZoomIn(); });
+    zoomLabel_ = new QLabel(bar);
+    zoomLabel_->setObjectName(QStringLiteral("L_Zoom"));
+    zoomLabel_->setMinimumWidth(50);
+    barLayout->addWidget(zoomLabel_);
+    barLayout->addSpacing(16);
+    AddButton(QStringLiteral("B_First"), QStringLiteral("|<"), QStringLiteral("Primeira página"),
+              [this] { ShowPage(1); });
+    AddButton(QStringLiteral("B_Prior"), QStringLiteral("<"), QStringLiteral("Página anterior"),
+              [this] { ShowPage(CurrentPage() - 1); });
+    pageLabel_ = new QLabel(bar);
+    pageLabel_->setObjectName(QStringLiteral("L_Page"));
+    barLayout->addWidget(pageLabel_);
+    AddButton(QStringLiteral("B_Next"), QStringLiteral(">"), QStringLiteral("Próxima página"),
+              [this] { ShowPage(CurrentPage() + 1); });
+    AddButton(QStringLiteral("B_Last"), QStringLiteral(">|"), QStringLiteral("Última página"),
+              [this] { ShowPage(PageCount()); });
+    barLayout->addSpacing(16);
+    AddButton(QStringLiteral("B_Print"), QStringLiteral("Imprimir..."),
+              QStringLiteral("Imprimir o relatório"), [this] { PrintPages(); });
+    AddButton(QStringLiteral("B_Save"), QStringLiteral("Salvar..."),
+              QStringLiteral("Salvar o relatório em PDF"), [this] { SavePages(); });
+    barLayout->addStretch();
+    AddButton(QStringLiteral("B_Close"), QStringLiteral("Fechar"),
+              QStringLiteral("Fechar a visualização"), [this] { reject(); });
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PageScroll"));
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->viewport()->installEventFilter(this);
+    view_ = new TPageView(*this, scroll_);
+    scroll_->setWidget(view_);
+    layout->addWidget(scroll_, 1);
+
+    resize(800, 600);
+    setWindowState(Qt::WindowMaximized);
+    ApplyZoom();
+}
+
+TReportPreview::~TReportPreview() = default;
+
+QToolButton* TReportPreview::AddButton(const QString& name, const QString& caption,
+                                       const QString& hint, const std::function<void()>& action) {
+    QWidget* bar = findChild<QWidget*>(QStringLiteral("ToolBar"));
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, [this, action] { Guarded(action); });
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+void TReportPreview::SetErrorHandler(TErrorHandler handler) {
+    ErrorHandler() = std::move(handler);
+}
+
+void TReportPreview::HandleError(std::exception_ptr error, QWidget* parent) {
+    if (ErrorHandler()) {
+        ErrorHandler()(error);
+        return;
+    }
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Erro desconhecido");
+    }
+    QMessageBox::critical(parent, parent ? parent->windowTitle() : QString(), message);
+}
+
+void TReportPreview::Guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (...) {
+        HandleError(std::current_exception(), this);
+    }
+}
+
+void TReportPreview::ShowPage(int number) {
+    current_ = std::clamp(number, 1, std::max(1, PageCount())) - 1;
+    scroll_->verticalScrollBar()->setValue(0);
+    view_->update();
+    UpdateControls();
+}
+
+double TReportPreview::PixelsPerMm() const {
+    return zoom_ * logicalDpiX() / 25.4;
+}
+
+void TReportPreview::ApplyZoom() {
+    const QSizeF page = pages_.empty() ? report_.PageSizeMm() : pages_[size_t(current_)].sizeMm;
+    const QSize room = scroll_->viewport()->size() - QSize(2 * kGap, 2 * kGap);
+    const double dotsPerMm = logicalDpiX() / 25.4;
+    if (mode_ == TZoomMode::zmWholePage)
+        zoom_ = std::min(room.width() / (page.width() * dotsPerMm),
+                         room.height() / (page.height() * dotsPerMm));
+    else if (mode_ == TZoomMode::zmPageWidth)
+        zoom_ = (room.width() - scroll_->verticalScrollBar()->sizeHint().width()) /
+                (page.width() * dotsPerMm);
+    zoom_ = std::clamp(zoom_, 0.05, 8.0);
+    static_cast<TPageView*>(view_)->Resize(page, PixelsPerMm());
+    UpdateControls();
+}
+
+void TReportPreview::SetZoom(double zoom) {
+    mode_ = TZoomMode::zmFixed;
+    zoom_ = zoom;
+    ApplyZoom();
+}
+
+void TReportPreview::ZoomToWholePage() {
+    mode_ = TZoomMode::zmWholePage;
+    ApplyZoom();
+}
+
+void TReportPreview::ZoomToPageWidth() {
+    mode_ = TZoomMode::zmPageWidth;
+    ApplyZoom();
+}
+
+void TReportPreview::UpdateControls() {
+    pageLabel_->setText(QStringLiteral("Página %1 de %2").arg(CurrentPage()).arg(PageCount()));
+    zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
+    findChild<QToolButton*>(QStringLiteral("B_First"))->setEnabled(current_ > 0);
+    findChild<QToolButton*>(QStringLiteral("B_Prior"))->setEnabled(current_ > 0);
+    findChild<QToolButton*>(QStringLiteral("B_Next"))->setEnabled(CurrentPage() < PageCount());
+    findChild<QToolButton*>(QStringLiteral("B_Last"))->setEnabled(CurrentPage() < PageCount());
+}
+
+bool TReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize &&
+        mode_ != TZoomMode::zmFixed)
+        ApplyZoom();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TReportPreview::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        Guarded([this] { ShowPage(CurrentPage() + 1); });
+        return;
+    case Qt::Key_PageUp:
+        Guarded([this] { ShowPage(CurrentPage() - 1); });
+        return;
+    case Qt::Key_Home:
+        Guarded([this] { ShowPage(1); });
+        return;
+    case Qt::Key_End:
+        Guarded([this] { ShowPage(PageCount()); });
+        return;
+    case Qt::Key_Plus:
+        Guarded([this] { ZoomIn(); });
+        return;
+    case Qt::Key_Minus:
+        Guarded([this] { ZoomOut(); });
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TReportPreview::PrintPages() {
+    QPrinter printer(QPrinter::HighResolution);
+    TReportOutput::Configure(report_, printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, PageCount()));
+    if (dialog.exec() != QDialog::Accepted) return;
+    TReportOutput::Print(report_, printer, [this] {
+        auto next = std::make_shared<size_t>(0);
+        return [this, next](TReportPage& page) {
+            if (*next >= pages_.size()) return false;
+            page = pages_[(*next)++];
+            return true;
+        };
+    });
+}
+
+void TReportPreview::SavePages() {
+    QFileDialog dialog(this, QStringLiteral("Salvar relatório"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Arquivo PDF (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QString name = report_.ReportTitle().trimmed();
+    dialog.selectFile((name.isEmpty() ? QStringLiteral("relatorio") : name) +
+                      QStringLiteral(".pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    SavePdf(dialog.selectedFiles().first());
+}
+
+void TReportPreview::SavePdf(const QString& path) {
+    size_t next = 0;
+    TReportOutput::WritePdf(report_, path, [this, &next](TReportPage& page) {
+        if (next >= pages_.size()) return false;
+        page = pages_[next++];
+        return true;
+    });
+}

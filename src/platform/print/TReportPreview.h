@@ -1,0 +1,76 @@
+#pragma once
+
+#include "TReportPage.h"
+
+#include <QDialog>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class TReport;
+
+// The preview window of a laid-out report: opens maximised with the whole first page in
+// view, moves through the pages, zooms, prints through the print dialog and saves a PDF.
+// Buttons are named (B_First, B_Prior, B_Next, B_Last, B_ZoomPage, B_ZoomWidth, B_Zoom100,
+// B_ZoomIn, B_ZoomOut, B_Print, B_Save, B_Close) so that tests and callers find them.
+class TReportPreview : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class TZoomMode { zmWholePage, zmPageWidth, zmFixed };
+
+    TReportPreview(TReport& report, std::vector<TReportPage> pages, QWidget* parent = nullptr);
+    ~TReportPreview() override;
+
+    const std::vector<TReportPage>& Pages() const { return pages_; }
+    int PageCount() const { return int(pages_.size()); }
+    int CurrentPage() const { return current_ + 1; } // 1-based
+    void ShowPage(int number);                       // clamped to the pages there are
+
+    TZoomMode ZoomMode() const { return mode_; }
+    // 1 shows the page at its real size on the screen.
+    double Zoom() const { return zoom_; }
+    void SetZoom(double zoom);
+    void ZoomToWholePage();
+    void ZoomToPageWidth();
+    void ZoomIn() { SetZoom(zoom_ * 1.25); }
+    void ZoomOut() { SetZoom(zoom_ / 1.25); }
+
+    // Print dialog first (printer, pages, copies); cancelling prints nothing.
+    void PrintPages();
+    // Save dialog offering PDF; then the pages as PDF.
+    void SavePages();
+    void SavePdf(const QString& path);
+
+    // Failures inside the window's buttons and keys cannot travel through the event loop:
+    // they go to this handler (the module sets its own); without one, the silent abort is
+    // dropped and anything else is shown in a message box.
+    using TErrorHandler = std::function<void(std::exception_ptr error)>;
+    static void SetErrorHandler(TErrorHandler handler);
+    static void HandleError(std::exception_ptr error, QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Guarded(const std::function<void()>& action);
+    QToolButton* AddButton(const QString& name, const QString& caption, const QString& hint,
+                           const std::function<void()>& action);
+    void ApplyZoom();
+    double PixelsPerMm() const;
+    void UpdateControls();
+
+    TReport& report_;
+    std::vector<TReportPage> pages_;
+    int current_ = 0;
+    TZoomMode mode_ = TZoomMode::zmWholePage;
+    double zoom_ = 1;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* view_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
+};
