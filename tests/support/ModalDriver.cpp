@@ -80,7 +80,7 @@ void ModalDriver::Poll() {
 void ModalDriver::Click(QWidget* window, const QString& name) {
     QObject* target = window->findChild<QObject*>(name);
     if (auto* button = qobject_cast<QAbstractButton*>(target)) {
-        QTest::mouseClick(button, Qt::LeftButton);
+        ClickWidget(button);
         return;
     }
     if (auto* action = qobject_cast<QAction*>(target)) {
@@ -102,4 +102,14 @@ ModalDriver::Action ModalDriver::ClickAction(const QString& name) {
 
 ModalDriver::Action ModalDriver::PressAction(QKeyCombination key) {
     return [key](QWidget* window) { Press(window, key); };
+}
+
+void ClickWidget(QWidget* widget) {
+    QWidget* window = widget->window();
+    if (!window->windowHandle()) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        return;
+    }
+    const QPoint at = widget->mapTo(window, widget->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
 }

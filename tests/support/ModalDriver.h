@@ -53,3 +53,7 @@ private:
     QPointer<QWidget> waitingFor_;
     bool checked_ = false;
 };
+
+// Clicks the middle of a widget through its window, as a user would: a hidden or covered
+// widget does not get the click, and a disabled one ignores it.
+void ClickWidget(QWidget* widget);

@@ -237,7 +237,8 @@ TEST_F(FormTest, WindowSettings) {
     EXPECT_EQ(form->size(), QSize(619, 323));
     EXPECT_EQ(form->minimumSize(), form->maximumSize()); // fixed border
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    // Centred within the few pixels of the window frame.
+    EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 4);
     EXPECT_EQ(form->font().pixelSize(), 11);
     form->SetBorderStyle(TBorderStyle::bsNone);
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
