@@ -25,7 +25,8 @@ ModalDriver& ModalDriver::Expect(const QString& match, Action action) {
 
 bool ModalDriver::Done() {
     checked_ = true;
-    for (const Expectation& e : queue_) ADD_FAILURE() << "no modal window " << e.match.toStdString();
+    for (const Expectation& e : queue_)
+        ADD_FAILURE() << "no modal window " << e.match.toStdString();
     const bool all = queue_.empty();
     queue_.clear();
     return all;

@@ -46,7 +46,8 @@ public:
         Brush(Qt::white);
         p_.drawPath(page);
         NoBrush();
-        p_.drawPolyline(QPolygonF({QPointF(right - 3, 1), QPointF(right - 3, 4), QPointF(right, 4)}));
+        p_.drawPolyline(
+            QPolygonF({QPointF(right - 3, 1), QPointF(right - 3, 4), QPointF(right, 4)}));
     }
     void Check(QPointF a, QPointF b, QPointF c, const QColor& color, qreal width) {
         Pen(color, width);
@@ -211,13 +212,14 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1.0);
     }
+    // `size` is in device pixels already; the glyph is drawn at that resolution.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
-        QPixmap pixmap(size * scale);
+        QPixmap pixmap(size);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
+        paint(&painter, QRect(QPoint(), (QSizeF(size) / scale).toSize()), mode, state);
         return pixmap;
     }
     QIconEngine* clone() const override { return new GlyphEngine(kind_); }
@@ -233,4 +235,6 @@ void PaintGlyph(QPainter& painter, const QRectF& rect, TGlyphKind kind, bool ena
     Draw(g, kind);
 }
 
-QIcon GlyphIcon(TGlyphKind kind) { return QIcon(new GlyphEngine(kind)); }
+QIcon GlyphIcon(TGlyphKind kind) {
+    return QIcon(new GlyphEngine(kind));
+}

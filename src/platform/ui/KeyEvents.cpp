@@ -57,8 +57,8 @@ QKeyEvent* RunKeyHandlers(QObject* sender, QKeyEvent* e, const TKeyEvent& keyDow
         if (key != e->key()) text = TextOfKey(key);
     }
     if (keyPress) {
-        QChar ch = text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab ? QChar()
-                                                                                  : text.at(0);
+        QChar ch =
+            text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab ? QChar() : text.at(0);
         if (!ch.isNull()) {
             const QChar typed = ch;
             TKeyPressEvent handler = keyPress;

@@ -56,16 +56,23 @@ TApplication::TApplication(QWidget* parent) : QWidget(parent) {
 TApplication::~TApplication() {
     qApp->removeEventFilter(this);
     // Owned forms run their destroy handlers while they are still whole.
-    for (TForm* form : findChildren<TForm*>(Qt::FindDirectChildrenOnly)) form->RunDestroy();
+    for (TForm* form : findChildren<TForm*>(Qt::FindDirectChildrenOnly))
+        form->RunDestroy();
     OnException = nullptr;
     if (gInstance == this) gInstance = nullptr;
 }
 
-TApplication* TApplication::Instance() { return gInstance; }
+TApplication* TApplication::Instance() {
+    return gInstance;
+}
 
-bool TApplication::HandleAllocated() const { return testAttribute(Qt::WA_WState_Created); }
+bool TApplication::HandleAllocated() const {
+    return testAttribute(Qt::WA_WState_Created);
+}
 
-void TApplication::CreateHandle() { winId(); }
+void TApplication::CreateHandle() {
+    winId();
+}
 
 void TApplication::HandleException(QObject* sender) noexcept {
     try {

@@ -47,4 +47,6 @@ private:
 };
 
 // The current application object, or null.
-inline TApplication* Application() { return TApplication::Instance(); }
+inline TApplication* Application() {
+    return TApplication::Instance();
+}

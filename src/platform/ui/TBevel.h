@@ -9,7 +9,15 @@ class TBevel : public QWidget {
     Q_OBJECT
 
 public:
-    enum class TShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+    enum class TShape {
+        bsBox,
+        bsFrame,
+        bsTopLine,
+        bsBottomLine,
+        bsLeftLine,
+        bsRightLine,
+        bsSpacer
+    };
     enum class TStyle { bsLowered, bsRaised };
 
     explicit TBevel(QWidget* parent, const QString& name = {});

@@ -24,7 +24,8 @@ void TComboBox::SetStyle(TStyle style) {
 
 QStringList TComboBox::Items() const {
     QStringList items;
-    for (int i = 0; i < count(); ++i) items.append(itemText(i));
+    for (int i = 0; i < count(); ++i)
+        items.append(itemText(i));
     return items;
 }
 

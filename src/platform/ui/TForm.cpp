@@ -25,13 +25,15 @@ TForm::TForm(QWidget* owner) : QDialog(owner ? owner : Application()) {
 
 TForm::~TForm() {
     // Forms this one owns are still whole here; the owner's part is not.
-    for (TForm* child : findChildren<TForm*>(Qt::FindDirectChildrenOnly)) child->RunDestroy();
+    for (TForm* child : findChildren<TForm*>(Qt::FindDirectChildrenOnly))
+        child->RunDestroy();
 }
 
 void TForm::AfterConstruction() {
     if (created_) return;
     created_ = true;
-    for (TTranslation* translation : findChildren<TTranslation*>()) translation->Apply();
+    for (TTranslation* translation : findChildren<TTranslation*>())
+        translation->Apply();
     Guard(this, [this] {
         if (TNotifyEvent handler = OnCreate) handler(this);
     });
@@ -79,7 +81,9 @@ void TForm::ApplyWindowFlags() {
     }
 }
 
-QColor TForm::Color() const { return palette().color(QPalette::Window); }
+QColor TForm::Color() const {
+    return palette().color(QPalette::Window);
+}
 
 void TForm::SetColor(const QColor& color) {
     QPalette p = palette();
@@ -88,9 +92,13 @@ void TForm::SetColor(const QColor& color) {
     setAutoFillBackground(true);
 }
 
-TPopupMenu* TForm::PopupMenu() const { return TPopupMenu::Of(const_cast<TForm*>(this)); }
+TPopupMenu* TForm::PopupMenu() const {
+    return TPopupMenu::Of(const_cast<TForm*>(this));
+}
 
-void TForm::SetPopupMenu(TPopupMenu* menu) { TPopupMenu::Attach(this, menu); }
+void TForm::SetPopupMenu(TPopupMenu* menu) {
+    TPopupMenu::Attach(this, menu);
+}
 
 void TForm::ApplyPosition() {
     if (position_ != TPosition::poScreenCenter) return;
@@ -117,7 +125,9 @@ void TForm::Show() {
     show();
 }
 
-void TForm::Hide() { hide(); }
+void TForm::Hide() {
+    hide();
+}
 
 int TForm::ShowModal() {
     if (isVisible() || modal_)
@@ -203,7 +213,9 @@ void TForm::done(int result) {
         hide();
 }
 
-void TForm::Release() { deleteLater(); }
+void TForm::Release() {
+    deleteLater();
+}
 
 void TForm::Free() {
     RunDestroy();
@@ -218,7 +230,9 @@ void TForm::RunDestroy() {
     });
 }
 
-QList<QObject*> TForm::Components() const { return ComponentsOf(this); }
+QList<QObject*> TForm::Components() const {
+    return ComponentsOf(this);
+}
 
 QObject* TForm::FindComponent(const QString& name) const {
     for (QObject* component : Components())
@@ -233,7 +247,9 @@ void TForm::SetActiveControl(QWidget* control) {
         control->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm::DefocusControl() { ::DefocusControl(this); }
+void TForm::DefocusControl() {
+    ::DefocusControl(this);
+}
 
 QWidget* TForm::SelectNext(QWidget* current, bool forward) {
     return ::SelectNext(current ? current : this, forward);
@@ -241,8 +257,7 @@ QWidget* TForm::SelectNext(QWidget* current, bool forward) {
 
 QKeyEvent* TForm::PreviewKey(QWidget* target, QKeyEvent* e, std::unique_ptr<QKeyEvent>& changed) {
     for (QWidget* w = target; w; w = w->parentWidget()) {
-        if (TPopupMenu* menu = TPopupMenu::Of(w); menu && menu->DispatchShortCut(e))
-            return nullptr;
+        if (TPopupMenu* menu = TPopupMenu::Of(w); menu && menu->DispatchShortCut(e)) return nullptr;
         if (w == this) break;
     }
     if (!keyPreview_) return e;

@@ -29,8 +29,7 @@ public:
     ~TForm() override;
 
     // Constructs a form of class T and runs the second step of its creation.
-    template <class T, class... Args>
-    static T* Create(Args&&... args) {
+    template <class T, class... Args> static T* Create(Args&&... args) {
         T* form = new T(std::forward<Args>(args)...);
         form->AfterConstruction();
         return form;
@@ -42,7 +41,7 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
-    TNotifyEvent OnActivate;   // every time the window becomes active
+    TNotifyEvent OnActivate; // every time the window becomes active
     TNotifyEvent OnDeactivate;
     TCloseQueryEvent OnCloseQuery;
     TCloseEvent OnClose; // action starts as caHide; caNone keeps the form open

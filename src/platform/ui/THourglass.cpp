@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 
-THourglass::THourglass(Qt::CursorShape shape) { QApplication::setOverrideCursor(QCursor(shape)); }
+THourglass::THourglass(Qt::CursorShape shape) {
+    QApplication::setOverrideCursor(QCursor(shape));
+}
 
-THourglass::~THourglass() { QApplication::restoreOverrideCursor(); }
+THourglass::~THourglass() {
+    QApplication::restoreOverrideCursor();
+}

@@ -39,9 +39,12 @@ void TLabel::Refresh() {
     // QLabel reads "&" as an accelerator only when it has a buddy.
     setText(buddy() ? caption_ : WithoutAccelerator(caption_));
     Qt::Alignment align = Qt::AlignTop;
-    if (alignment_ == TAlignment::taRightJustify) align |= Qt::AlignRight;
-    else if (alignment_ == TAlignment::taCenter) align |= Qt::AlignHCenter;
-    else align |= Qt::AlignLeft;
+    if (alignment_ == TAlignment::taRightJustify)
+        align |= Qt::AlignRight;
+    else if (alignment_ == TAlignment::taCenter)
+        align |= Qt::AlignHCenter;
+    else
+        align |= Qt::AlignLeft;
     setAlignment(align);
     if (autoSize_) {
         const int right = x() + width();

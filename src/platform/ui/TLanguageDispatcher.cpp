@@ -8,13 +8,15 @@ static QList<TLanguageDispatcher*>& Dispatchers() {
 }
 
 TLanguageDispatcher::TLanguageDispatcher(QObject* owner, const QString& name)
-    : QObject(owner),
-      names_{QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")} {
+    : QObject(owner), names_{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                             QStringLiteral("English")} {
     setObjectName(name);
     Dispatchers().append(this);
 }
 
-TLanguageDispatcher::~TLanguageDispatcher() { Dispatchers().removeOne(this); }
+TLanguageDispatcher::~TLanguageDispatcher() {
+    Dispatchers().removeOne(this);
+}
 
 void TLanguageDispatcher::SetActiveLanguage(int language) {
     if (language < 1 || language > NumOfLanguages()) return;

@@ -7,8 +7,8 @@
 // translation component linked to it follows.
 class TLanguageDispatcher : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int ActiveLanguage READ ActiveLanguage WRITE SetActiveLanguage NOTIFY
-                   ActiveLanguageChanged)
+    Q_PROPERTY(
+        int ActiveLanguage READ ActiveLanguage WRITE SetActiveLanguage NOTIFY ActiveLanguageChanged)
     Q_PROPERTY(int NumOfLanguages READ NumOfLanguages CONSTANT)
     Q_PROPERTY(QStringList LangNames READ LangNames CONSTANT)
 

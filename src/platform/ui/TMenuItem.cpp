@@ -37,11 +37,12 @@ void TMenuItem::UpdateText() {
     setText(keys.isEmpty() ? caption_ : caption_ + QLatin1Char('\t') + keys);
 }
 
-static int NormalKey(int key) { return key == Qt::Key_Enter ? Qt::Key_Return : key; }
+static int NormalKey(int key) {
+    return key == Qt::Key_Enter ? Qt::Key_Return : key;
+}
 
 bool TMenuItem::MatchesKey(const QKeyEvent* e) const {
-    if (shortCut_.key() == Qt::Key_unknown || shortCut_.toCombined() == 0 || IsLine())
-        return false;
+    if (shortCut_.key() == Qt::Key_unknown || shortCut_.toCombined() == 0 || IsLine()) return false;
     const Qt::KeyboardModifiers relevant =
         Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return NormalKey(e->key()) == NormalKey(shortCut_.key()) &&

@@ -70,9 +70,8 @@ QString TitleOf(TMsgDlgType type, const TDialogCaptions& captions) {
 
 TMessageDialog::TMessageDialog(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
                                const TDialogCaptions& captions, const QString& title)
-    : QDialog(nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       message_(message) {
     setObjectName(QStringLiteral("MessageDlg"));
     setWindowTitle(title.isEmpty() ? TitleOf(type, captions) : title);
@@ -138,8 +137,7 @@ TMessageDialog::TMessageDialog(const QString& message, TMsgDlgType type, TMsgDlg
 
 QPushButton* TMessageDialog::Button(TMsgDlgBtn button) const {
     for (const ButtonInfo& info : kButtons)
-        if (info.button == button)
-            return findChild<QPushButton*>(QString::fromLatin1(info.name));
+        if (info.button == button) return findChild<QPushButton*>(QString::fromLatin1(info.name));
     return nullptr;
 }
 

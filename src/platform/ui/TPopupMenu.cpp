@@ -59,8 +59,9 @@ void TPopupMenu::Attach(QWidget* control, TPopupMenu* menu) {
     }
     owners.insert(control, menu);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(control, &QWidget::customContextMenuRequested, menu,
-                     [control, menu](const QPoint& pos) { menu->popup(control->mapToGlobal(pos)); });
+    QObject::connect(
+        control, &QWidget::customContextMenuRequested, menu,
+        [control, menu](const QPoint& pos) { menu->popup(control->mapToGlobal(pos)); });
 }
 
 TPopupMenu* TPopupMenu::Of(QWidget* control) {

@@ -42,7 +42,9 @@ void TSpeedButton::SetShowHint(bool on) {
     UpdateToolTip();
 }
 
-void TSpeedButton::UpdateToolTip() { setToolTip(showHint_ ? hint_ : QString()); }
+void TSpeedButton::UpdateToolTip() {
+    setToolTip(showHint_ ? hint_ : QString());
+}
 
 void TSpeedButton::SetFlat(bool on) {
     flat_ = on;
@@ -98,7 +100,8 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         textRect = QRect(0, top + side, r.width(), textHeight);
     } else {
         const int side = glyph_.isNull() ? 0 : qBound(8, r.height() - 6, 16);
-        const int textWidth = fontMetrics().horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
+        const int textWidth =
+            fontMetrics().horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
         const int left = qMax(2, (r.width() - side - 4 - textWidth) / 2);
         glyphRect = QRect(left, (r.height() - side) / 2, side, side);
         textRect = QRect(left + side + 4, 0, r.width() - left - side - 4, r.height());

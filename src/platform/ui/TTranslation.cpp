@@ -24,18 +24,27 @@ bool ApplyBuiltIn(QObject* component, const QString& property, const QString& te
     auto* widget = qobject_cast<QWidget*>(component);
     auto* action = qobject_cast<QAction*>(component);
     if (property == QLatin1String("Caption")) {
-        if (action) action->setText(text);
-        else if (auto* label = qobject_cast<QLabel*>(component)) label->setText(text);
-        else if (auto* button = qobject_cast<QAbstractButton*>(component)) button->setText(text);
-        else if (auto* group = qobject_cast<QGroupBox*>(component)) group->setTitle(text);
-        else if (widget && widget->isWindow()) widget->setWindowTitle(text);
-        else return false;
+        if (action)
+            action->setText(text);
+        else if (auto* label = qobject_cast<QLabel*>(component))
+            label->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(component))
+            button->setText(text);
+        else if (auto* group = qobject_cast<QGroupBox*>(component))
+            group->setTitle(text);
+        else if (widget && widget->isWindow())
+            widget->setWindowTitle(text);
+        else
+            return false;
         return true;
     }
     if (property == QLatin1String("Hint")) {
-        if (action) action->setToolTip(text);
-        else if (widget) widget->setToolTip(text);
-        else return false;
+        if (action)
+            action->setToolTip(text);
+        else if (widget)
+            widget->setToolTip(text);
+        else
+            return false;
         return true;
     }
     return false;
@@ -81,8 +90,8 @@ void TTranslation::AddHint(const QString& component, const QString& portuguese,
     AddText(component, QStringLiteral("Hint"), portuguese, spanish, english);
 }
 
-void TTranslation::AddMessage(const QString& key, const QString& portuguese,
-                              const QString& spanish, const QString& english) {
+void TTranslation::AddMessage(const QString& key, const QString& portuguese, const QString& spanish,
+                              const QString& english) {
     messages_.insert(key, Texts{portuguese, spanish, english});
 }
 
@@ -138,4 +147,6 @@ void TTranslation::Apply() {
     }
 }
 
-void TTranslation::RegisterApplier(TTextApplier applier) { Appliers().append(std::move(applier)); }
+void TTranslation::RegisterApplier(TTextApplier applier) {
+    Appliers().append(std::move(applier));
+}

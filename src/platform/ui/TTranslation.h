@@ -44,8 +44,8 @@ public:
                  const QString& spanish = {}, const QString& english = {});
     void AddCaption(const QString& component, const QString& portuguese,
                     const QString& spanish = {}, const QString& english = {});
-    void AddHint(const QString& component, const QString& portuguese,
-                 const QString& spanish = {}, const QString& english = {});
+    void AddHint(const QString& component, const QString& portuguese, const QString& spanish = {},
+                 const QString& english = {});
     void AddMessage(const QString& key, const QString& portuguese, const QString& spanish = {},
                     const QString& english = {});
     void AddDialogText(TDialogText which, const QString& portuguese, const QString& spanish = {},

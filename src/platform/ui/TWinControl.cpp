@@ -15,7 +15,9 @@ void TWinControl::DoExit() {
     if (TNotifyEvent handler = OnExit) handler(Widget());
 }
 
-QWidget* TWinControl::Widget() { return dynamic_cast<QWidget*>(this); }
+QWidget* TWinControl::Widget() {
+    return dynamic_cast<QWidget*>(this);
+}
 
 TWinControl* TWinControl::Of(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {

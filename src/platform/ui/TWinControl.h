@@ -39,8 +39,7 @@ protected:
     void HandleFocusIn(QFocusEvent* e);
     void HandleFocusOut(QFocusEvent* e);
     // To be called from keyPressEvent with the widget's own handling as `base`.
-    template <class Base>
-    void HandleKeyPress(QKeyEvent* e, Base&& base);
+    template <class Base> void HandleKeyPress(QKeyEvent* e, Base&& base);
 
 private:
     QKeyEvent* RunKeys(QKeyEvent* e, std::unique_ptr<QKeyEvent>& changed);
@@ -48,8 +47,7 @@ private:
     bool exitDone_ = false;
 };
 
-template <class Base>
-void TWinControl::HandleKeyPress(QKeyEvent* e, Base&& base) {
+template <class Base> void TWinControl::HandleKeyPress(QKeyEvent* e, Base&& base) {
     std::unique_ptr<QKeyEvent> changed;
     QKeyEvent* pass = RunKeys(e, changed);
     if (!pass) {

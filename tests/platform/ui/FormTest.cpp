@@ -85,10 +85,12 @@ TEST_F(FormTest, ModalResults) {
         {"result set by a button", [](BaseForm* f) { f->SetModalResult(mrOk); }, mrOk},
         {"any number", [](BaseForm* f) { f->SetModalResult(mrNo); }, mrNo},
         {"Close", [](BaseForm* f) { f->Close(); }, mrCancel},
-        {"result then more work", [](BaseForm* f) {
+        {"result then more work",
+         [](BaseForm* f) {
              f->SetModalResult(mrYes);
              f->setWindowTitle(QStringLiteral("still running"));
-         }, mrYes},
+         },
+         mrYes},
     };
     auto* form = TForm::Create<BaseForm>(&log_);
     for (const Case& c : cases) {
@@ -112,7 +114,8 @@ TEST_F(FormTest, CloseQueryAndCloseActionCanKeepTheModalFormOpen) {
         if (++closes == 1) action = TCloseAction::caNone;
     };
     ModalDriver driver;
-    for (int i = 0; i < 3; ++i) driver.Expect("F_Base", ModalDriver::ClickAction("B_Sair"));
+    for (int i = 0; i < 3; ++i)
+        driver.Expect("F_Base", ModalDriver::ClickAction("B_Sair"));
     EXPECT_EQ(form->ShowModal(), mrCancel);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(queries, 3);
@@ -169,7 +172,7 @@ TEST_F(FormTest, ActivateRunsEachTimeTheFormBecomesActive) {
     driver.Expect("F_Base", [&](QWidget*) {
         EXPECT_EQ(activations, 1);
         ModalDriver::Click(form, QStringLiteral("B_OK")); // a message box over the form
-        QTRY_COMPARE(activations, 2); // active again once it closed
+        QTRY_COMPARE(activations, 2);                     // active again once it closed
         form->SetModalResult(mrOk);
     });
     driver.Expect("TMessageDialog", ModalDriver::ClickAction("OK"));

@@ -1,6 +1,6 @@
+#include "platform/ui/Guard.h"
 #include "../../support/ModalDriver.h"
 #include "../../support/UiTest.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/THourglass.h"
 #include "platform/ui/TMessageDialog.h"
 
@@ -20,8 +20,10 @@ struct Failure {
 };
 
 const Failure kFailures[] = {
-    {"Exception", [] { throw Exception(QStringLiteral("ORA-00001: unique")); }, "ORA-00001: unique"},
-    {"EConvertError", [] { throw EConvertError(QStringLiteral("'12a' inválido")); }, "'12a' inválido"},
+    {"Exception", [] { throw Exception(QStringLiteral("ORA-00001: unique")); },
+     "ORA-00001: unique"},
+    {"EConvertError", [] { throw EConvertError(QStringLiteral("'12a' inválido")); },
+     "'12a' inválido"},
     {"std", [] { throw std::runtime_error("disk full"); }, "disk full"},
     {"other", [] { throw 42; }, "Unknown exception"},
     {"abort", [] { Abort(); }, nullptr},

@@ -85,7 +85,7 @@ TEST_F(KeyboardTest, KeyPreviewMovesEnterThroughTheTabOrder) {
     EXPECT_EQ(QApplication::focusWidget(), form_->Memo1);
     EXPECT_EQ(form_->Memo1->Lines().size(), 2);
     form_->Edit3->setFocus();
-    Press(Qt::Key_Enter); // the keypad's Enter is Enter too
+    Press(Qt::Key_Enter);                                 // the keypad's Enter is Enter too
     EXPECT_EQ(QApplication::focusWidget(), form_->Edit1); // from the last back to the first
 
     // Without key preview the form never sees the key.
@@ -108,9 +108,9 @@ TEST_F(KeyboardTest, KeyPreviewCanChangeTheKey) {
 
 TEST_F(KeyboardTest, MenuShortcutsRunTheButtonsCurrentHandlerAndNotTheControl) {
     const QKeyCombination keys[] = {
-        Qt::Key_Insert,           Qt::ALT | Qt::Key_Return, Qt::CTRL | Qt::Key_Delete,
-        Qt::CTRL | Qt::Key_F,     Qt::CTRL | Qt::Key_P,     Qt::ALT | Qt::Key_F4,
-        Qt::CTRL | Qt::Key_S,     Qt::Key_Escape,           Qt::Key_Return,
+        Qt::Key_Insert,       Qt::ALT | Qt::Key_Return, Qt::CTRL | Qt::Key_Delete,
+        Qt::CTRL | Qt::Key_F, Qt::CTRL | Qt::Key_P,     Qt::ALT | Qt::Key_F4,
+        Qt::CTRL | Qt::Key_S, Qt::Key_Escape,           Qt::Key_Return,
         Qt::Key_F3,
     };
     int editKeys = 0; // modifier keys pressed on their own do reach the edit
@@ -141,11 +141,12 @@ TEST_F(KeyboardTest, MenuShortcutsRunTheButtonsCurrentHandlerAndNotTheControl) {
 
 TEST_F(KeyboardTest, NearestMenuOwnerTakesTheShortcutFirst) {
     QStringList ran;
-    auto* formOk = form_->PopupMenu1->Add(QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
+    auto* formOk =
+        form_->PopupMenu1->Add(QStringLiteral("OK1"), QStringLiteral("OK"), Qt::Key_Return);
     formOk->OnClick = [&](QObject*) { ran << QStringLiteral("OK1"); };
     auto* editMenu = new TPopupMenu(form_, QStringLiteral("PopupMenu2"));
-    auto* search = editMenu->Add(QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                                 Qt::Key_Return);
+    auto* search =
+        editMenu->Add(QStringLiteral("Localizar1"), QStringLiteral("Localizar"), Qt::Key_Return);
     search->OnClick = [&](QObject*) { ran << QStringLiteral("Localizar1"); };
     TPopupMenu::Attach(form_->Edit1, editMenu);
 
