@@ -135,7 +135,8 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
         gDelivering.append(pass);
         QCoreApplication::sendEvent(target, pass);
         gDelivering.removeOne(pass);
-        key->setAccepted(pass->isAccepted());
+        // Accepted, or Qt would carry it on to the parents a second time.
+        key->accept();
         return true;
     }
     default:

@@ -260,7 +260,9 @@ QKeyEvent* TForm::PreviewKey(QWidget* target, QKeyEvent* e, std::unique_ptr<QKey
         if (TPopupMenu* menu = TPopupMenu::Of(w); menu && menu->DispatchShortCut(e)) return nullptr;
         if (w == this) break;
     }
-    if (!keyPreview_) return e;
+    // The form's own key handlers see keys before a control only with key preview on; a
+    // key meant for the form itself always reaches them.
+    if (!keyPreview_ && target != this) return e;
     return RunKeyHandlers(this, e, OnKeyDown, OnKeyPress, changed);
 }
 

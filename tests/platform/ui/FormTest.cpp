@@ -66,6 +66,11 @@ TEST_F(FormTest, CreationRunsBaseHandlerFirstAndSurvivesAFailure) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->parent(), app_); // owned by the application object
     EXPECT_EQ(app_->findChild<TForm*>(QStringLiteral("F_Base")), form);
+    EXPECT_EQ(app_->objectName(), QStringLiteral("Application"));
+    EXPECT_FALSE(app_->HandleAllocated());
+    app_->CreateHandle(); // the hidden application window
+    EXPECT_TRUE(app_->HandleAllocated());
+    EXPECT_FALSE(app_->isVisible());
 
     // The form is usable all the same.
     ModalDriver driver;

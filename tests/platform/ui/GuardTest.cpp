@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest-spi.h>
 #include <stdexcept>
 
 namespace {
@@ -123,4 +124,21 @@ TEST_F(GuardTest, HourglassIsRestoredOnEveryExit) {
     } catch (const Exception&) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(GuardTest, ModalDriverFailsInsteadOfHangingOnAnUnansweredWindow) {
+    // Nothing expected: the box is reported and closed after the timeout.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalDriver driver(100);
+            MessageDlg(QStringLiteral("?"), TMsgDlgType::mtConfirmation, TMsgDlgButtons());
+        },
+        "left unanswered");
+    // Expected but never shown.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalDriver driver(100);
+            driver.Expect("F_Never", ModalDriver::ClickAction("B_OK"));
+        },
+        "no modal window F_Never");
 }

@@ -104,6 +104,12 @@ TEST_F(KeyboardTest, KeyPreviewCanChangeTheKey) {
     };
     QTest::keyClicks(form_->Edit1, QStringLiteral("cd"));
     EXPECT_EQ(form_->Edit1->Text(), QStringLiteral("ABD"));
+
+    // A key the edit ignores goes up to the form once, not back through the handlers.
+    int seen = 0;
+    form_->OnKeyPress = [&](QObject*, QChar&) { ++seen; };
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(seen, 1);
 }
 
 TEST_F(KeyboardTest, MenuShortcutsRunTheButtonsCurrentHandlerAndNotTheControl) {
