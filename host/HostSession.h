@@ -1,0 +1,38 @@
+#pragma once
+
+#include "quira_connection.h"
+
+#include <QString>
+
+// What the host hands over to the module for one session.
+struct HostOptions {
+    QString databasePath;
+    QString modulePath;
+    int language = 1;
+    double company = 1;
+    QString userName;
+    // Restrictions: 1 forbids, 0 allows, negative leaves them unset (NULL).
+    int noInsert = -1;
+    int noUpdate = -1;
+    int noDelete = -1;
+    double clockOffsetSeconds = 0;
+    bool smoke = false;
+};
+
+// The suite database as the host opens it, with the session prepared for the module.
+class HostSession {
+public:
+    HostSession() = default;
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+    ~HostSession();
+
+    // Opens (or creates with demo data) the database and prepares the session: company,
+    // restrictions, clock offset and the hand-over rows the module reads in DBSync.
+    bool Open(const HostOptions& options, QString& error);
+    QuiraConnection* Connection() const { return connection_; }
+
+private:
+    void WriteHandOver(const HostOptions& options);
+    QuiraConnection* connection_ = nullptr;
+};

@@ -1,0 +1,144 @@
+// quira-host: opens the suite's embedded database (creating it with demo data on first
+// use), hands the session to the module and offers its screens.
+#include "HostSession.h"
+#include "HostWindow.h"
+#include "ModuleLibrary.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+QString DefaultModulePath() {
+    const QString beside = QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("libquira_historico.so"));
+    if (QFileInfo::exists(beside)) return beside;
+    return QStringLiteral(QUIRA_MODULE_BUILD_PATH);
+}
+
+QString DefaultDatabasePath() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) data = QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(data).filePath(QStringLiteral("quira/quira-demo.db"));
+}
+
+int RestrictionOption(const QCommandLineParser& parser, const QString& name) {
+    if (!parser.isSet(name)) return -1;
+    return parser.value(name).toInt();
+}
+
+// Reads back, by name, what the module took over: its objects are Qt objects.
+void PrintTakenOver(QTextStream& out) {
+    QObject* application = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("Application")) application = w;
+    QObject* database =
+        application ? application->findChild<QObject*>(QStringLiteral("Database1")) : nullptr;
+    QObject* languages =
+        application ? application->findChild<QObject*>(QStringLiteral("siLangDispatcher_Main"))
+                    : nullptr;
+    if (!database || !languages) {
+        out << "o módulo não expõe Database1 e siLangDispatcher_Main\n";
+        return;
+    }
+    out << "parâmetros da sessão:\n";
+    for (const QString& line : database->property("Params").toStringList())
+        out << "  " << line << "\n";
+    out << "conectado: " << (database->property("Connected").toBool() ? "sim" : "não") << "\n";
+    out << "idioma ativo: " << languages->property("ActiveLanguage").toInt() << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quira-host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Programa hospedeiro do módulo de Histórico"));
+    parser.addHelpOption();
+    parser.addOptions({
+        {{QStringLiteral("d"), QStringLiteral("database")},
+         QStringLiteral(
+             "Banco de dados da suíte (criado com dados de demonstração se não existir)."),
+         QStringLiteral("caminho"),
+         DefaultDatabasePath()},
+        {QStringLiteral("module"), QStringLiteral("Biblioteca do módulo."),
+         QStringLiteral("caminho"), DefaultModulePath()},
+        {{QStringLiteral("l"), QStringLiteral("language")},
+         QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
+         QStringLiteral("n"),
+         QStringLiteral("1")},
+        {QStringLiteral("company"), QStringLiteral("Empresa da sessão."), QStringLiteral("n"),
+         QStringLiteral("1")},
+        {QStringLiteral("user"), QStringLiteral("Nome do usuário."), QStringLiteral("nome"),
+         qEnvironmentVariable("USER", QStringLiteral("usuario"))},
+        {QStringLiteral("no-insert"), QStringLiteral("Restrição de inclusão (1 proíbe)."),
+         QStringLiteral("v")},
+        {QStringLiteral("no-update"), QStringLiteral("Restrição de alteração (1 proíbe)."),
+         QStringLiteral("v")},
+        {QStringLiteral("no-delete"), QStringLiteral("Restrição de exclusão (1 proíbe)."),
+         QStringLiteral("v")},
+        {QStringLiteral("clock-offset"),
+         QStringLiteral("Relógio do servidor adiantado (ou atrasado) em segundos."),
+         QStringLiteral("s"), QStringLiteral("0")},
+        {QStringLiteral("smoke"),
+         QStringLiteral("Carrega o módulo, entrega a sessão, mostra o que ele recebeu e sai.")},
+    });
+    parser.process(app);
+
+    HostOptions options;
+    options.databasePath = parser.value(QStringLiteral("database"));
+    options.modulePath = parser.value(QStringLiteral("module"));
+    options.language = parser.value(QStringLiteral("language")).toInt();
+    options.company = parser.value(QStringLiteral("company")).toDouble();
+    options.userName = parser.value(QStringLiteral("user"));
+    options.noInsert = RestrictionOption(parser, QStringLiteral("no-insert"));
+    options.noUpdate = RestrictionOption(parser, QStringLiteral("no-update"));
+    options.noDelete = RestrictionOption(parser, QStringLiteral("no-delete"));
+    options.clockOffsetSeconds = parser.value(QStringLiteral("clock-offset")).toDouble();
+    options.smoke = parser.isSet(QStringLiteral("smoke"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    HostSession session;
+    QString error;
+    if (!session.Open(options, error)) {
+        err << "quira-host: " << options.databasePath << ": " << error << "\n";
+        return 2;
+    }
+    ModuleLibrary module;
+    if (!module.Load(options.modulePath, error)) {
+        err << "quira-host: " << error << "\n";
+        return 2;
+    }
+    try {
+        module.DBSync(nullptr, session.Connection(), nullptr);
+    } catch (const std::exception& e) {
+        err << "quira-host: DBSync: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+    if (options.smoke) {
+        out << "módulo: " << options.modulePath << "\n";
+        out << "banco de dados: " << options.databasePath << "\n";
+        out << "Ex_F_Historico: " << (module.Ex_F_Historico ? "exportada" : "ainda não exportada")
+            << "\n";
+        PrintTakenOver(out);
+        out.flush();
+        module.Unload();
+        return 0;
+    }
+    int result = 0;
+    {
+        HostWindow window(options, module);
+        window.show();
+        result = app.exec();
+    }
+    module.Unload();
+    return result;
+}

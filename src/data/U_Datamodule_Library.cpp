@@ -1,0 +1,89 @@
+#include "U_Datamodule_Library.h"
+
+#include "ModuleSettings.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/TLanguageDispatcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("DataModule_Library"));
+    siLangDispatcher_Main = new TLanguageDispatcher(this, QStringLiteral("siLangDispatcher_Main"));
+
+    Database1 = new TDatabase(this);
+    Database1->setObjectName(QStringLiteral("Database1"));
+    Database1->SetDatabaseName(QStringLiteral("Data_Base"));
+    Database1->SetDriverName(QStringLiteral("ORACLE"));
+    Database1->SetLoginPrompt(false);
+    Database1->SetSessionName(QStringLiteral("Default"));
+    // Design-time settings of a development server; a host's hand-over replaces them.
+    Database1->Params().SetText(
+        QStringLiteral("ENGINE=QUIRA\nPATH=quira-dev.db\nDEFAULT COMPANY=1\n"));
+    Database1->AfterConnect = [this](TDatabase* db) { Database1AfterConnect(db); };
+}
+
+TDataModule_Library* TDataModule_Library::Create(QObject* owner) {
+    auto* module = new TDataModule_Library(owner);
+    Guard(module, [module] { module->DataModuleCreate(module); });
+    return module;
+}
+
+TDataModule_Library::~TDataModule_Library() {
+    if (DataModule_Library == this) DataModule_Library = nullptr;
+}
+
+QString TDataModule_Library::LocalizerPath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("traducaodevexpress.ini"));
+}
+
+void TDataModule_Library::DataModuleCreate(QObject*) {}
+
+namespace {
+
+std::unique_ptr<TQuery> Statement(const QString& sql) {
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(sql);
+    return q;
+}
+
+} // namespace
+
+void TDataModule_Library::SetEmpresa(double codigoEmpresa) {
+    auto q = Statement(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
+    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(codigoEmpresa);
+    q->ExecSQL();
+}
+
+void TDataModule_Library::Database1AfterConnect(TDatabase* database) {
+    const QString role = ModuleSettings::RoleName();
+    const QString password = ModuleSettings::RolePassword();
+    if (password.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("A senha do papel %1 não está configurada (variável de ambiente "
+                           "QUIRA_ROLE_PASSWORD ou arquivo de configurações do módulo)")
+                .arg(role));
+    // The password travels as a bound value, never inside the statement's text.
+    auto role_ =
+        Statement(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY :senha"));
+    role_->ParamByName(QStringLiteral("senha")).SetAsString(password);
+    role_->ExecSQL();
+
+    Statement(QStringLiteral("BEGIN QUIRA.SET_NLS_PARAMETERS; END;"))->ExecSQL();
+
+    double company = 1;
+    if (!FormatSettings::TryStrToFloat(database->Params().Values(QStringLiteral("DEFAULT COMPANY")),
+                                       company))
+        company = 1;
+    auto empresa = Statement(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
+    empresa->ParamByName(QStringLiteral("empresa")).SetAsFloat(company);
+    empresa->ExecSQL();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class TDatabase;
+class TLanguageDispatcher;
+
+// The module's non-visual container: the one database connection every query uses (alias
+// Data_Base), the language dispatcher every translated screen follows, and the localizer
+// of the grid components.
+class TDataModule_Library : public QObject {
+    Q_OBJECT
+public:
+    // Builds the components, then runs the creation handler through the guard.
+    static TDataModule_Library* Create(QObject* owner);
+    ~TDataModule_Library() override;
+
+    TLanguageDispatcher* siLangDispatcher_Main = nullptr;
+    TDatabase* Database1 = nullptr;
+
+    // Makes the company the session's current one.
+    void SetEmpresa(double codigoEmpresa);
+
+    void DataModuleCreate(QObject* sender);
+    // Runs after Database1 has opened a connection of its own: enables the role, sets the
+    // session's language and formats and its company.
+    void Database1AfterConnect(TDatabase* database);
+
+    // The file of the grid suite's translations: beside the host executable.
+    static QString LocalizerPath();
+
+private:
+    explicit TDataModule_Library(QObject* owner);
+};
+
+extern TDataModule_Library* DataModule_Library;

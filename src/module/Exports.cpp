@@ -1,0 +1,48 @@
+// The library's edge towards its host: what runs on load and unload, and the exported
+// functions. Only these names leave the library.
+#include "Module.h"
+
+#include "data/U_Datamodule_Library.h"
+#include "data/U_QUIRA.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TDatabase.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TLanguageDispatcher.h"
+#include "quira_connection.h"
+
+#define QUIRA_EXPORT extern "C" __attribute__((visibility("default")))
+
+__attribute__((constructor)) static void LibraryLoaded() {
+    Module::IniciaModulo();
+}
+__attribute__((destructor)) static void LibraryUnloaded() {
+    Module::FinalizaModulo();
+}
+
+// Binds the module to the host's connection and takes over the session parameters and the
+// language. Failures of its own steps leave as exceptions to the host.
+QUIRA_EXPORT void DBSync(void* /*unused*/, QuiraConnection* handle, void* /*unused*/) {
+    Application()->CreateHandle();
+    // The error dialog becomes the handler once it exists; until then the default box.
+    Application()->OnException = nullptr;
+
+    if (!quira_connection_valid(handle))
+        throw EDatabaseError(QStringLiteral("DBSync: a conexão recebida do programa não é válida"));
+    TDatabase* db = DataModule_Library->Database1;
+    db->CloseDataSets();
+    db->Close();
+    db->SetHandle(QString::fromLatin1(handle->driver), handle->native);
+    const QString parameters = ParametrosSessao();
+    db->SetHandle(QString::fromLatin1(handle->driver), nullptr);
+    db->Params().SetText(parameters);
+    db->SetHandle(QString::fromLatin1(handle->driver), handle->native);
+
+    bool ok = false;
+    int language = db->Params().Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok) language = 1;
+    DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(language);
+}
+
+QUIRA_EXPORT void LibExit() {
+    Module::LibExit();
+}

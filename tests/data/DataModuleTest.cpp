@@ -1,0 +1,100 @@
+#include "../support/QStringPrinter.h"
+#include "../support/TempFolder.h"
+#include "../support/UiTest.h"
+#include "data/U_Datamodule_Library.h"
+#include "data/U_QUIRA.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/TDatabase.h"
+#include "platform/ui/TLanguageDispatcher.h"
+#include "quira_connection.h"
+#include "server/QuiraEngine.h"
+
+// The data module connecting by itself (no host handle): its after-connect step enables
+// the role with the configured password and sets the company from "DEFAULT COMPANY".
+class DataModuleTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        QuiraEngine::Register();
+        path_ = folder_.Path(QStringLiteral("suite.db"));
+        QuiraConnection* c = nullptr;
+        char error[256] = "";
+        ASSERT_EQ(quira_connection_open(path_.toUtf8().constData(),
+                                        QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &c, error,
+                                        sizeof error),
+                  QUIRA_OK)
+            << error;
+        ASSERT_EQ(quira_connection_set_role_password(c, "QUIRA_USER", "s3gr3d0 c0m \"aspas\"",
+                                                     error, sizeof error),
+                  QUIRA_OK)
+            << error;
+        quira_connection_close(c);
+        qunsetenv("QUIRA_ROLE_NAME");
+        qputenv("QUIRA_ROLE_PASSWORD", "s3gr3d0 c0m \"aspas\"");
+        DataModule_Library = TDataModule_Library::Create(app_);
+        db_ = DataModule_Library->Database1;
+        db_->Params().SetText(QStringLiteral("ENGINE=QUIRA\nPATH=") + path_ + QStringLiteral("\n"));
+    }
+    void TearDown() override {
+        qunsetenv("QUIRA_ROLE_PASSWORD");
+        UiTest::TearDown();
+    }
+
+    TempFolder folder_;
+    QString path_;
+    TDatabase* db_ = nullptr;
+};
+
+TEST_F(DataModuleTest, ComponentsAreNamedAndSetAsTheScreensExpect) {
+    EXPECT_EQ(app_->findChild<QObject*>(QStringLiteral("DataModule_Library")), DataModule_Library);
+    EXPECT_EQ(app_->findChild<TDatabase*>(QStringLiteral("Database1")), db_);
+    EXPECT_EQ(TDatabase::FindDatabase(QStringLiteral("data_base")), db_);
+    EXPECT_EQ(db_->property("DriverName").toString(), QStringLiteral("ORACLE"));
+    EXPECT_FALSE(db_->property("LoginPrompt").toBool());
+    auto* languages =
+        app_->findChild<TLanguageDispatcher*>(QStringLiteral("siLangDispatcher_Main"));
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(languages->ActiveLanguage(), 1);
+    EXPECT_EQ(languages->LangNames(), (QStringList{"Portuguese", "Spanish", "English"}));
+}
+
+TEST_F(DataModuleTest, ConnectingByItselfEnablesTheRoleAndTheDefaultCompany) {
+    db_->Params().Add(QStringLiteral("default company=2"));
+    EXPECT_EQ(EmpresaAtual().toInt(), 2); // the first query connects
+    EXPECT_FALSE(db_->Bound());
+    DataModule_Library->SetEmpresa(1);
+    EXPECT_EQ(EmpresaAtual().toInt(), 1);
+
+    db_->Close();
+    db_->Params().SetText(QStringLiteral("ENGINE=QUIRA\nPATH=") + path_ +
+                          QStringLiteral("\nDEFAULT COMPANY=x\n"));
+    EXPECT_EQ(EmpresaAtual().toInt(), 1); // not a number: company 1
+}
+
+TEST_F(DataModuleTest, AMissingOrWrongPasswordFailsTheConnectClearly) {
+    qunsetenv("QUIRA_ROLE_PASSWORD");
+    qputenv("XDG_CONFIG_HOME", folder_.Path(QStringLiteral("config")).toUtf8()); // no settings file
+    try {
+        EmpresaAtual();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("QUIRA_ROLE_PASSWORD"))) << e.Message();
+    }
+    EXPECT_FALSE(db_->Connected());
+
+    qputenv("QUIRA_ROLE_PASSWORD", "errada");
+    try {
+        EmpresaAtual();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ORA-01979"))) << e.Message();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("errada"))); // never shown
+    }
+    EXPECT_FALSE(db_->Connected());
+
+    qputenv("QUIRA_ROLE_NAME", "QUIRA_USER; DROP");
+    qputenv("QUIRA_ROLE_PASSWORD", "s3gr3d0 c0m \"aspas\"");
+    EXPECT_THROW(EmpresaAtual(), EDatabaseError);
+    qunsetenv("QUIRA_ROLE_NAME");
+    qunsetenv("XDG_CONFIG_HOME");
+}
