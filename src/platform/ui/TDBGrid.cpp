@@ -7,9 +7,11 @@
 #include "TTranslation.h"
 #include "platform/db/TField.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
 
@@ -44,10 +46,34 @@ void RegisterTitleTranslation() {
         });
 }
 
-// Edits a cell: what the field refuses goes to the exception handler.
+// Draws a cell as plain text on its background (the style's full item drawing costs several
+// times as much, and a screen holds hundreds of cells); edits a cell, sending what the
+// field refuses to the exception handler.
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.color(group, QPalette::Highlight));
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0),
+                          int(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
+                          index.data().toString());
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = option.rect.adjusted(1, 1, -1, -1);
+            focus.backgroundColor =
+                option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter);
+        }
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         Guard(parent(), [&] { QStyledItemDelegate::setModelData(editor, model, index); });
@@ -188,7 +214,7 @@ void TDBGrid::ApplyAllGeometry() {
 void TDBGrid::FitDefaultWidths() {
     const QFontMetrics title(horizontalHeader()->font());
     const QFontMetrics cells(font());
-    const int rows = qMin(Model()->rowCount(), 64);
+    const int rows = qMin(Model()->rowCount(), 16);
     for (int c = 0; c < columns_.Count(); ++c) {
         int w = title.horizontalAdvance(GridColumnTitle(c));
         for (int r = 0; r < rows; ++r)

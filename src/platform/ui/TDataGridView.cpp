@@ -22,7 +22,7 @@ TDataGridView::TDataGridView(QWidget* parent) : QTableView(parent) {
 
 TDataGridView::~TDataGridView() {
     // The model goes after the view: it must tell a half-destroyed view nothing.
-    model_->SetDataSource(nullptr);
+    model_->Detach();
 }
 
 int TDataGridView::VisibleRows() const {

@@ -17,6 +17,11 @@ TDataSetModel::TDataSetModel(IGridColumns* columns, QObject* parent)
 
 TDataSetModel::~TDataSetModel() = default;
 
+void TDataSetModel::Detach() {
+    columns_ = nullptr;
+    SetDataSource(nullptr);
+}
+
 int TDataSetModel::FetchedRows() const {
     const TDataSet* ds = DataSet();
     return ds && ds->Active() ? ds->FetchedCount() : 0;
@@ -130,11 +135,13 @@ void TDataSetModel::fetchMore(const QModelIndex& parent) {
 }
 
 void TDataSetModel::ActiveChanged() {
+    if (!columns_) return;
     columns_->GridFieldsChanged(DataSet());
     Reset();
 }
 
 void TDataSetModel::LayoutChanged() {
+    if (!columns_) return;
     columns_->GridFieldsChanged(DataSet());
     Reset();
 }

@@ -37,6 +37,8 @@ public:
     TDataSetModel(IGridColumns* columns, QObject* parent);
     ~TDataSetModel() override;
 
+    // The grid is going away: the model leaves its data source and tells nobody.
+    void Detach();
     // The grid's columns changed (count, order or fields).
     void ColumnsChanged();
     // Titles or alignments changed.
