@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -76,7 +78,19 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        Guard(parent(), [&] { QStyledItemDelegate::setModelData(editor, model, index); });
+        auto* view = static_cast<TDBGrid*>(parent());
+        if (Guard(view, [&] { QStyledItemDelegate::setModelData(editor, model, index); })) return;
+        // Refused: the cell opens again with the text typed, for correction.
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        const QString typed = line ? line->text() : QString();
+        const QPersistentModelIndex cell(index);
+        QTimer::singleShot(0, view, [view, cell, typed] {
+            if (!cell.isValid()) return;
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            if (auto* again = qobject_cast<QLineEdit*>(view->indexWidget(cell)))
+                again->setText(typed);
+        });
     }
 };
 

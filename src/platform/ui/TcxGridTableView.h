@@ -60,7 +60,46 @@ public:
         bool ColumnSorting = true;
     };
 
+    // The view's data: its data source, rows and summaries.
+    class TDataController {
+    public:
+        explicit TDataController(TcxGridTableView* view) : view_(view) {}
+        TDataSource* DataSource() const { return view_->DataSource(); }
+        void SetDataSource(TDataSource* source) { view_->SetDataSource(source); }
+        TDataSet* DataSet() const { return view_->DataSet(); }
+        // Every row of the dataset (all are fetched for it).
+        int RecordCount() const { return view_->RecordCount(); }
+        int FocusedRecordIndex() const { return view_->FocusedRecordIndex(); }
+        void SetFocusedRecordIndex(int index) { view_->SetFocusedRecordIndex(index); }
+        // A row's value and text under a column, by the column's Index().
+        QVariant Values(int recordIndex, int itemIndex) const {
+            return view_->RowValue(recordIndex, itemIndex);
+        }
+        QString DisplayTexts(int recordIndex, int itemIndex) const {
+            return view_->RowText(recordIndex, itemIndex);
+        }
+        TcxDataSummary& Summary() { return view_->Summary(); }
+
+    private:
+        TcxGridTableView* view_;
+    };
+    // What the user has focused.
+    class TController {
+    public:
+        explicit TController(TcxGridTableView* view) : view_(view) {}
+        TcxGridDBColumn* FocusedColumn() const { return view_->FocusedColumn(); }
+        void SetFocusedColumn(TcxGridDBColumn* column) { view_->SetFocusedColumn(column); }
+        int FocusedRowIndex() const { return view_->FocusedRecordIndex(); }
+        void SetFocusedRowIndex(int index) { view_->SetFocusedRecordIndex(index); }
+
+    private:
+        TcxGridTableView* view_;
+    };
+
     ~TcxGridTableView() override;
+
+    TDataController* DataController() { return &dataController_; }
+    TController* Controller() { return &controller_; }
 
     // The grid that shows the view (its parent).
     TcxGrid* Control() const;
@@ -156,6 +195,8 @@ private:
     TOptionsData optionsData_;
     TOptionsCustomize optionsCustomize_;
     TcxDataSummary summary_{this};
+    TDataController dataController_{this};
+    TController controller_{this};
     QModelIndex pressed_;
     bool applying_ = false;
     bool summaryQueued_ = false;

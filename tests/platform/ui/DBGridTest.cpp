@@ -1,11 +1,13 @@
 #include "DataUiTest.h"
 #include "platform/db/TField.h"
+#include "platform/ui/Components.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TTranslation.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -211,4 +213,41 @@ TEST_F(DBGridTest, AHugeResultOpensAtOnceAndFetchesAsTheGridScrolls) {
     EXPECT_EQ(grid_->model()->rowCount(), 200000);
     EXPECT_EQ(grid_->currentIndex().row(), 199999);
     EXPECT_EQ(Cell(199999, 1), QStringLiteral("row 200000"));
+}
+
+TEST_F(DBGridTest, TypingIntoAnEditableGridWritesTheFieldAndAReadOnlyGridTakesNone) {
+    query_->Open();
+    Show();
+    EXPECT_EQ(ClassName(grid_), QStringLiteral("TDBGrid")); // as the read-only mode finds it
+    auto type = [](const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The editor commits once the key is handled, and a refused text comes back after.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    grid_->SetSelectedIndex(1); // CODE
+    type("55");
+    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("55"));
+    EXPECT_EQ(query_->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(QApplication::focusWidget(), grid_);
+
+    // A refused text comes back in the cell for correction.
+    type("x1");
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains(QLatin1String("x1"))) << errors_[0].toStdString();
+    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("55"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("x1"));
+    editor->selectAll();
+    type("66");
+    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("66"));
+    EXPECT_EQ(errors_.size(), 1);
+
+    grid_->setProperty("ReadOnly", true);
+    type("7");
+    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("66"));
+    EXPECT_EQ(QApplication::focusWidget(), grid_);
 }

@@ -7,6 +7,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <memory>
 #include <sqlite3.h>
@@ -39,6 +40,8 @@ protected:
     }
 
     void TearDown() override {
+        // An edit in progress ends while failures still reach errors_.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         UiTest::TearDown(); // the controls go first
         source_.reset();
         query_.reset();

@@ -91,6 +91,8 @@ TEST_F(GridViewTest, FooterCountsEveryRowWithThousandsSeparators) {
     view_->Summary().AddFooterItem(label, TcxSummaryKind::skMax);
     query_->Open();
     EXPECT_LT(query_->FetchedCount(), 1234); // the grid alone reads the first screen
+    EXPECT_EQ(view_->DataController()->Summary().FooterSummaryTexts(0),
+              QStringLiteral("Total:1,234"));
     EXPECT_EQ(view_->Summary().FooterTextOf(n), QStringLiteral("Total:1,234"));
     EXPECT_EQ(view_->Summary().FooterTextOf(label), QStringLiteral("Max: row 999"));
     EXPECT_TRUE(form_->cxGrid1->Footer()->isVisibleTo(form_));
@@ -187,7 +189,7 @@ TEST_F(GridViewTest, HeaderClickFocusesTheColumnThenTogglesItsSortOrder) {
     Show();
     QList<TcxDataSortOrder> seen;
     view_->OnColumnHeaderClick = [&](TcxGridTableView* sender, TcxGridDBColumn* column) {
-        EXPECT_EQ(sender->FocusedColumn(), column);
+        EXPECT_EQ(sender->Controller()->FocusedColumn(), column);
         seen << column->SortOrder();
     };
     auto clickTitle = [&](TcxGridDBColumn* column) {
