@@ -18,6 +18,11 @@ void TDBComboBox::SetItems(const QStringList& items) {
     ShowField();
 }
 
+void TDBComboBox::SetSorted(bool on) {
+    TComboBox::SetSorted(on);
+    ShowField();
+}
+
 void TDBComboBox::ShowText(const QString& text) {
     const QSignalBlocker block(this);
     SetText(text);

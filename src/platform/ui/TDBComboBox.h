@@ -26,8 +26,9 @@ public:
     TField* Field() const { return link_.Field(); }
     bool ReadOnly() const { return link_.ReadOnly(); }
     void SetReadOnly(bool on) { link_.SetReadOnly(on); }
-    // Replaces the items and shows the field again.
+    // Replace or sort the items and show the field again.
     void SetItems(const QStringList& items);
+    void SetSorted(bool on);
 
     void DoExit() override;
 

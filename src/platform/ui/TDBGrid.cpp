@@ -139,7 +139,8 @@ TDBGrid::~TDBGrid() = default;
 
 void TDBGrid::SetReadOnly(bool on) {
     readOnly_ = on;
-    if (on && state() == QAbstractItemView::EditingState) closePersistentEditor(currentIndex());
+    if (QWidget* editor = indexWidget(currentIndex()); on && editor)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     Model()->TitlesChanged(); // the cells' flags follow
 }
 

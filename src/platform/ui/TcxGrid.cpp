@@ -23,7 +23,12 @@ TcxGrid::TcxGrid(QWidget* parent, const QString& name) : QFrame(parent) {
     resize(300, 200);
 }
 
-TcxGrid::~TcxGrid() = default;
+TcxGrid::~TcxGrid() {
+    // The views go while the grid and its footer are whole.
+    const auto views = findChildren<TcxGridTableView*>(Qt::FindDirectChildrenOnly);
+    for (TcxGridTableView* view : views)
+        delete view;
+}
 
 void TcxGrid::SetAlign(TAlign align) {
     ::SetAlign(this, align);

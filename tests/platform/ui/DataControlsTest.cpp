@@ -121,20 +121,22 @@ TEST_F(DataControlsTest, TextTheFieldRefusesStaysForCorrectionWithTheFocus) {
         {&EditForm::Born, "BORN", QStringLiteral("31/02/2024"), QStringLiteral("29/02/2024"),
          QStringLiteral("29/02/2024")},
     };
+    // The focus never really leaves a box that refuses its text: no control sees an enter
+    // or an exit then.
+    int events = 0;
+    for (TWinControl* w :
+         {static_cast<TWinControl*>(form_->Code), static_cast<TWinControl*>(form_->Name),
+          static_cast<TWinControl*>(form_->Born), static_cast<TWinControl*>(form_->Flag)}) {
+        w->OnEnter = [&](QObject*) { ++events; };
+        w->OnExit = [&](QObject*) { ++events; };
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         TDBEdit* box = form_->*c.box;
         const QString before = Value(c.field);
         errors_.clear();
         Type(box, c.typed);
-        // The focus never really leaves: no control sees an enter or an exit.
-        int events = 0;
-        for (TWinControl* w :
-             {static_cast<TWinControl*>(form_->Code), static_cast<TWinControl*>(form_->Name),
-              static_cast<TWinControl*>(form_->Born), static_cast<TWinControl*>(form_->Flag)}) {
-            w->OnEnter = [&](QObject*) { ++events; };
-            w->OnExit = [&](QObject*) { ++events; };
-        }
+        events = 0;
         QTest::keyClick(box, Qt::Key_Tab);
         EXPECT_EQ(events, 0);
         ASSERT_EQ(errors_.size(), 1);
@@ -154,6 +156,10 @@ TEST_F(DataControlsTest, TextTheFieldRefusesStaysForCorrectionWithTheFocus) {
         EXPECT_EQ(Value(c.field), c.stored);
         EXPECT_EQ(errors_.size(), 1);
     }
+    for (TWinControl* w :
+         {static_cast<TWinControl*>(form_->Code), static_cast<TWinControl*>(form_->Name),
+          static_cast<TWinControl*>(form_->Born), static_cast<TWinControl*>(form_->Flag)})
+        w->OnEnter = w->OnExit = nullptr;
 }
 
 // The record editor's save: take the focused box's exit handler, take the focus away
@@ -188,6 +194,7 @@ TEST_F(DataControlsTest, ExitHandlerRunsOnceAndCanBeDetachedAndAttachedAgain) {
     EXPECT_THROW(DefocusControl(form_), EConvertError);
     EXPECT_EQ(QApplication::focusWidget(), form_->Code);
     EXPECT_EQ(runs, 2);
+    form_->Code->OnExit = nullptr;
 }
 
 TEST_F(DataControlsTest, CheckBoxWritesOneAndZeroAndShowsAnEmptyValueClear) {
