@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 TDataGridView::TDataGridView(QWidget* parent) : QTableView(parent) {
@@ -16,6 +17,7 @@ TDataGridView::TDataGridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(rowHeight);
     verticalHeader()->setMinimumSectionSize(rowHeight);
+    model_->OnUpdateData = [this] { WriteEditor(); };
     connect(model_, &TDataSetModel::CurrentRowChanged, this, &TDataGridView::FollowDataSet);
     connect(qApp, &QApplication::focusChanged, this, &TDataGridView::EditorFocusLeft);
 }
@@ -23,6 +25,15 @@ TDataGridView::TDataGridView(QWidget* parent) : QTableView(parent) {
 TDataGridView::~TDataGridView() {
     // The model goes after the view: it must tell a half-destroyed view nothing.
     model_->Detach();
+}
+
+// The text of the current row's open cell editor goes into its field before a post.
+void TDataGridView::WriteEditor() {
+    const QModelIndex current = currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(indexWidget(current));
+    if (!editor || current.row() != model_->CurrentRow()) return;
+    if (editor->text() != model_->data(current).toString())
+        model_->setData(current, editor->text());
 }
 
 int TDataGridView::VisibleRows() const {

@@ -47,6 +47,7 @@ protected:
 
 private:
     void EditorFocusLeft(QWidget* old, QWidget* now);
+    void WriteEditor();
 
     TDataSetModel* model_;
     bool following_ = false;

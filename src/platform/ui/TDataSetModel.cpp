@@ -187,3 +187,7 @@ void TDataSetModel::DataSetScrolled(int) {
 void TDataSetModel::EditingChanged() {
     emit StateChanged();
 }
+
+void TDataSetModel::UpdateData() {
+    if (OnUpdateData) OnUpdateData();
+}

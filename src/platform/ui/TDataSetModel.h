@@ -3,6 +3,7 @@
 #include "platform/db/TDataSource.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 class TField;
@@ -61,6 +62,9 @@ public:
     // The dataset's current position (-1 with none).
     int CurrentRow() const;
 
+    // Before a post: the grid writes the text of a cell being edited (a refusal passes on).
+    std::function<void()> OnUpdateData;
+
 signals:
     // The dataset's current row moved, or the rows changed under it.
     void CurrentRowChanged(int row);
@@ -77,6 +81,7 @@ protected:
     void RecordChanged(TField* field) override;
     void DataSetScrolled(int distance) override;
     void EditingChanged() override;
+    void UpdateData() override;
 
 private:
     void ResolveFields();

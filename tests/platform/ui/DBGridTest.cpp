@@ -246,8 +246,14 @@ TEST_F(DBGridTest, TypingIntoAnEditableGridWritesTheFieldAndAReadOnlyGridTakesNo
     EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("66"));
     EXPECT_EQ(errors_.size(), 1);
 
+    // A post writes the cell still being edited.
+    for (const char* k = "77"; *k; ++k)
+        QTest::keyClick(QApplication::focusWidget(), *k);
+    query_->Post();
+    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("77"));
+
     grid_->setProperty("ReadOnly", true);
     type("7");
-    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("66"));
+    EXPECT_EQ(query_->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("77"));
     EXPECT_EQ(QApplication::focusWidget(), grid_);
 }
