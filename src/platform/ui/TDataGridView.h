@@ -37,7 +37,6 @@ protected:
 
     void FollowDataSet(int row);
     int VisibleRows() const;
-    bool Following() const { return following_; }
 
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
