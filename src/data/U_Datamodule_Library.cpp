@@ -7,9 +7,11 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TLanguageDispatcher.h"
+#include "platform/ui/TcxLocalizer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TDataModule_Library* DataModule_Library = nullptr;
 
@@ -27,6 +29,8 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     Database1->Params().SetText(
         QStringLiteral("ENGINE=QUIRA\nPATH=quira-dev.db\nDEFAULT COMPANY=1\n"));
     Database1->AfterConnect = [this](TDatabase* db) { Database1AfterConnect(db); };
+
+    cxLocalizer = new TcxLocalizer(this, QStringLiteral("cxLocalizer"));
 }
 
 TDataModule_Library* TDataModule_Library::Create(QObject* owner) {
@@ -44,7 +48,15 @@ QString TDataModule_Library::LocalizerPath() {
         .filePath(QStringLiteral("traducaodevexpress.ini"));
 }
 
-void TDataModule_Library::DataModuleCreate(QObject*) {}
+void TDataModule_Library::DataModuleCreate(QObject*) {
+    const QString path = LocalizerPath();
+    if (!QFileInfo::exists(path)) return; // the grids keep their built-in texts
+    cxLocalizer->SetFileName(path);
+    cxLocalizer->LoadFromFile();
+    // The second language the file defines, whatever the session's language.
+    cxLocalizer->SelectLanguage(1);
+    cxLocalizer->SetActive(true);
+}
 
 namespace {
 

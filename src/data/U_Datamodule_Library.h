@@ -5,6 +5,7 @@
 
 class TDatabase;
 class TLanguageDispatcher;
+class TcxLocalizer;
 
 // The module's non-visual container: the one database connection every query uses (alias
 // Data_Base), the language dispatcher every translated screen follows, and the localizer
@@ -18,10 +19,12 @@ public:
 
     TLanguageDispatcher* siLangDispatcher_Main = nullptr;
     TDatabase* Database1 = nullptr;
+    TcxLocalizer* cxLocalizer = nullptr;
 
     // Makes the company the session's current one.
     void SetEmpresa(double codigoEmpresa);
 
+    // Loads the grid suite's translations when their file lies beside the host executable.
     void DataModuleCreate(QObject* sender);
     // Runs after Database1 has opened a connection of its own: enables the role, sets the
     // session's language and formats and its company.
