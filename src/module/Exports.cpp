@@ -2,7 +2,7 @@
 // functions. Only these names leave the library.
 #include "Module.h"
 
-#include "data/U_Datamodule_Library.h"
+#include "data/TDataModule_Library.h"
 #include "data/U_QUIRA.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"

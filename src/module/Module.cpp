@@ -1,6 +1,6 @@
 #include "Module.h"
 
-#include "data/U_Datamodule_Library.h"
+#include "data/TDataModule_Library.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/ui/TApplication.h"
 #include "server/QuiraEngine.h"

@@ -1,7 +1,7 @@
 #include "../support/QStringPrinter.h"
 #include "../support/TempFolder.h"
 #include "../support/UiTest.h"
-#include "data/U_Datamodule_Library.h"
+#include "data/TDataModule_Library.h"
 #include "data/U_QUIRA.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"

@@ -1,6 +1,6 @@
 #include "../support/QStringPrinter.h"
 #include "../support/UiTest.h"
-#include "data/U_Datamodule_Library.h"
+#include "data/TDataModule_Library.h"
 #include "platform/ui/TcxLocalizer.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "U_Datamodule_Library.h"
+#include "TDataModule_Library.h"
 
 #include "ModuleSettings.h"
 #include "platform/base/FormatSettings.h"
