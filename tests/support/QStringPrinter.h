@@ -12,3 +12,12 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
     return os << text.toStdString();
 }
+
+#include <QStringList>
+
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *os << '}';
+}
