@@ -40,5 +40,8 @@ void DefocusControl(QWidget* window) {
         control->exitDone_ = true;
     }
     focused->clearFocus();
-    if (control) control->exitDone_ = false; // no focus-out came when the window is inactive
+    if (control) { // no focus-out came when the window is inactive
+        control->exitDone_ = false;
+        control->focused_ = false;
+    }
 }

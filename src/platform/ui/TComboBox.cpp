@@ -8,13 +8,15 @@ TComboBox::TComboBox(QWidget* parent, const QString& name, TStyle style)
     : QComboBox(parent), style_(style) {
     setObjectName(name);
     SetStyle(style);
-    auto changed = Guarded(this, [this] {
-        if (TNotifyEvent handler = OnChange) handler(this);
-    });
+    auto changed = Guarded(this, [this] { Change(); });
     connect(this, &QComboBox::activated, this, changed);
     connect(this, &QComboBox::editTextChanged, this, [this, changed]() mutable {
         if (style_ == TStyle::csDropDown && lineEdit() && lineEdit()->hasFocus()) changed();
     });
+}
+
+void TComboBox::Change() {
+    if (TNotifyEvent handler = OnChange) handler(this);
 }
 
 void TComboBox::SetStyle(TStyle style) {

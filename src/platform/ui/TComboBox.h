@@ -33,6 +33,8 @@ public:
     void SetSorted(bool on);
 
 protected:
+    // Runs OnChange; a control bound to data writes its field first.
+    virtual void Change();
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -28,18 +28,19 @@ void TEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void TEdit::keyPressEvent(QKeyEvent* e) {
-    HandleKeyPress(e, [this](QKeyEvent* k) {
-        if (charCase_ == TCharCase::ecNormal || k->text().isEmpty()) {
-            QLineEdit::keyPressEvent(k);
-            return;
-        }
-        const QString text =
-            charCase_ == TCharCase::ecUpperCase ? k->text().toUpper() : k->text().toLower();
-        QKeyEvent converted(k->type(), k->key(), k->modifiers(), text, k->isAutoRepeat(),
-                            k->count());
-        QLineEdit::keyPressEvent(&converted);
-        k->setAccepted(converted.isAccepted());
-    });
+    HandleKeyPress(e, [this](QKeyEvent* k) { EditKeyPress(k); });
+}
+
+void TEdit::EditKeyPress(QKeyEvent* k) {
+    if (charCase_ == TCharCase::ecNormal || k->text().isEmpty()) {
+        QLineEdit::keyPressEvent(k);
+        return;
+    }
+    const QString text =
+        charCase_ == TCharCase::ecUpperCase ? k->text().toUpper() : k->text().toLower();
+    QKeyEvent converted(k->type(), k->key(), k->modifiers(), text, k->isAutoRepeat(), k->count());
+    QLineEdit::keyPressEvent(&converted);
+    k->setAccepted(converted.isAccepted());
 }
 
 void TEdit::mouseReleaseEvent(QMouseEvent* e) {

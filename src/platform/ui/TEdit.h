@@ -34,6 +34,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // The edit's own handling of a key, after the key handlers let it through.
+    virtual void EditKeyPress(QKeyEvent* k);
 
 private:
     TCharCase charCase_ = TCharCase::ecNormal;

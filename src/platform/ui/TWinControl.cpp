@@ -32,12 +32,15 @@ static bool IsWindowSwitch(Qt::FocusReason reason) {
 }
 
 void TWinControl::HandleFocusIn(QFocusEvent* e) {
+    focused_ = true;
     if (IsWindowSwitch(e->reason())) return;
     Guard(Widget(), [this] { DoEnter(); });
 }
 
 void TWinControl::HandleFocusOut(QFocusEvent* e) {
     if (IsWindowSwitch(e->reason())) return;
+    if (!focused_) return;
+    focused_ = false;
     if (exitDone_) { // DefocusControl ran the exit already
         exitDone_ = false;
         return;

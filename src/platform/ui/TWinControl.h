@@ -45,6 +45,9 @@ private:
     QKeyEvent* RunKeys(QKeyEvent* e, std::unique_ptr<QKeyEvent>& changed);
     friend void DefocusControl(QWidget* window);
     bool exitDone_ = false;
+    // Between a focus-in and the matching focus-out: a control that takes the focus back
+    // inside its own exit makes Qt send a focus-out to a widget that never had it.
+    bool focused_ = false;
 };
 
 template <class Base> void TWinControl::HandleKeyPress(QKeyEvent* e, Base&& base) {

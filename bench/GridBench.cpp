@@ -1,0 +1,210 @@
+// A plain data grid over a one-million-row query against the engine's own loop on the same
+// data, in one run: the grid's first screen (opened, and then painted) against the engine
+// producing the first rows, and the grid scrolled to the end (Ctrl+End, and the scroll bar
+// dragged to the bottom until the end) against one sqlite3_step pass over every row. The
+// first screen of a 100-row query shows what painting costs whatever the size.
+//
+//   build/bench/bench_grid [rows]      (default 1,000,000 rows of eleven columns)
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/TApplication.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TForm.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err);
+        std::exit(1);
+    }
+}
+
+const char* kSelect =
+    "SELECT ID, CODE, NAME, KIND, PRICE, QTY, NOTE, CITY, FLAG, REF, TOTAL FROM T";
+
+// The engine's loop: step and read every column as its type, up to `limit` rows.
+long long EngineRows(sqlite3* db, long long limit) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+    long long count = 0, checksum = 0;
+    while (count < limit && sqlite3_step(stmt) == SQLITE_ROW) {
+        ++count;
+        for (int c = 0; c < 11; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                checksum += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                checksum += (long long)sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char* t = sqlite3_column_text(stmt, c);
+                checksum += sqlite3_column_bytes(stmt, c) ? t[0] : 0;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return count + (checksum & 1) * 0;
+}
+
+class GridForm : public TForm {
+public:
+    GridForm() {
+        resize(1000, 700);
+        Grid = new TDBGrid(this, QStringLiteral("DBGrid1"));
+        Grid->SetAlign(TAlign::alClient);
+        Grid->SetReadOnly(true);
+    }
+    TDBGrid* Grid;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
+
+    sqlite3* db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    Exec(db,
+         "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
+         " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
+         " REF NUMBER(10), TOTAL NUMBER)");
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+                  "INSERT INTO T SELECT i, i * 7, 'LANCAMENTO DE ' || (i %% 977), "
+                  "substr('DCA', i %% 3 + 1, 1), (i %% 10000) / 100.0, i %% 500, "
+                  "CASE WHEN i %% 4 = 0 THEN NULL ELSE 'observacao ' || i END, "
+                  "CASE i %% 3 WHEN 0 THEN 'SAO PAULO' WHEN 1 THEN 'RECIFE' ELSE NULL END, i %% 2, "
+                  "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
+                  rows);
+    Exec(db, sql);
+    sqlite3_close(db);
+
+    // The engine, on a connection opened as the layer opens its own; a first pass warms the
+    // file cache for both sides. Best of three on either side: the machine may be busy.
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    EngineRows(db, rows);
+    double engineFirst = 1e9, enginePass = 1e9;
+    for (int pass = 0; pass < 3; ++pass) {
+        auto t0 = Clock::now();
+        EngineRows(db, 64);
+        engineFirst = std::min(engineFirst, Seconds(t0));
+        t0 = Clock::now();
+        EngineRows(db, rows);
+        enginePass = std::min(enginePass, Seconds(t0));
+    }
+    sqlite3_close(db);
+
+    auto* app = new TApplication;
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.Params().Add(QStringLiteral("PATH=") + QString::fromUtf8(path));
+    database.Open();
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Data_Base"));
+    query.SQL().Add(QString::fromUtf8(kSelect));
+    TDataSource source;
+    source.SetDataSet(&query);
+    auto* form = TForm::Create<GridForm>();
+    form->Grid->SetDataSource(&source);
+    form->Show();
+    QApplication::processEvents();
+    TDBGrid* grid = form->Grid;
+
+    double opened = 1e9, firstScreen = 1e9, smallScreen = 1e9, ctrlEnd = 1e9, dragged = 1e9;
+    int visible = 0, drags = 0;
+    TQuery small;
+    small.SetDatabaseName(QStringLiteral("Data_Base"));
+    small.SQL().Add(QString::fromUtf8(kSelect) + QStringLiteral(" WHERE ID <= 100"));
+    TDataSource smallSource;
+    smallSource.SetDataSet(&small);
+    for (int pass = 0; pass < 5; ++pass) {
+        // The same screen over 100 rows.
+        form->Grid->SetDataSource(&smallSource);
+        small.Close();
+        auto t0 = Clock::now();
+        small.Open();
+        grid->viewport()->repaint();
+        smallScreen = std::min(smallScreen, Seconds(t0));
+        form->Grid->SetDataSource(&source);
+
+        // First screen: the query opens (the grid takes its rows and columns), then the
+        // grid paints what it shows.
+        query.Close();
+        grid->viewport()->repaint();
+        t0 = Clock::now();
+        query.Open();
+        opened = std::min(opened, Seconds(t0));
+        grid->viewport()->repaint();
+        firstScreen = std::min(firstScreen, Seconds(t0));
+        visible = grid->rowAt(grid->viewport()->height() - 1) + 1;
+
+        // Ctrl+End: the dataset goes to its last row; the grid follows and paints it.
+        t0 = Clock::now();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &end);
+        grid->viewport()->repaint();
+        ctrlEnd = std::min(ctrlEnd, Seconds(t0));
+        if (grid->model()->rowCount() != rows || grid->currentIndex().row() != rows - 1) {
+            std::fprintf(stderr, "Ctrl+End did not reach the last row\n");
+            return 1;
+        }
+
+        // The scroll bar dragged to the bottom, again and again, until the last row shows.
+        query.Close();
+        query.Open();
+        grid->viewport()->repaint();
+        QScrollBar* bar = grid->verticalScrollBar();
+        t0 = Clock::now();
+        int n = 0;
+        while (!query.AllFetched() || bar->value() != bar->maximum()) {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            grid->viewport()->repaint();
+            ++n;
+        }
+        dragged = std::min(dragged, Seconds(t0));
+        drags = n;
+    }
+
+    std::printf("rows: %d, visible on the first screen: %d\n", rows, visible);
+    std::printf("engine, first 64 rows:        %.6f s\n", engineFirst);
+    std::printf("grid, opened:                 %.6f s\n", opened);
+    std::printf("ratio opened/engine:          %.2f\n", opened / engineFirst);
+    std::printf("grid, first screen painted:   %.6f s\n", firstScreen);
+    std::printf("ratio first screen/engine:    %.2f\n", firstScreen / engineFirst);
+    std::printf("grid, 100-row first screen:   %.6f s\n", smallScreen);
+    std::printf("engine, one pass over all:    %.3f s\n", enginePass);
+    std::printf("grid, Ctrl+End:               %.3f s\n", ctrlEnd);
+    std::printf("ratio Ctrl+End/engine pass:   %.2f\n", ctrlEnd / enginePass);
+    std::printf("grid, scroll bar to the end:  %.3f s (%d drags)\n", dragged, drags);
+    std::printf("ratio scrolling/engine pass:  %.2f\n", dragged / enginePass);
+    delete app;
+    return 0;
+}
