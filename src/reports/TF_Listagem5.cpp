@@ -1,11 +1,16 @@
 #include "TF_Listagem5.h"
 
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/print/TReportBand.h"
 #include "platform/print/TReportDBText.h"
 #include "platform/print/TReportImage.h"
 #include "platform/print/TReportLabel.h"
 #include "platform/print/TReportLine.h"
 #include "platform/print/TReportSysData.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TcxGridDBBandedTableView.h"
+#include "platform/ui/TcxGridDBTableView.h"
 
 #include <algorithm>
 
@@ -16,6 +21,11 @@ constexpr double kColumnGap = 10;
 // The footer texts on the right follow the wider landscape band; one unit short of its
 // growth of 329, as the page was drawn.
 constexpr double kFooterShift = 328;
+
+TFieldType FieldType(TDataSet* dataSet, const QString& fieldName) {
+    const TField* field = dataSet ? dataSet->FindField(fieldName) : nullptr;
+    return field ? field->DataType() : TFieldType::ftUnknown;
+}
 
 QString TitleName(int position) {
     return QStringLiteral("ColumnTitle%1").arg(position);
@@ -71,6 +81,44 @@ const TF_Listagem5::TFieldTypes& TF_Listagem5::TableViewRightAligned() {
         TFieldType::ftWord,   TFieldType::ftFloat,    TFieldType::ftCurrency,
         TFieldType::ftBCD,    TFieldType::ftDateTime, TFieldType::ftLargeint};
     return types;
+}
+
+void TF_Listagem5::CriaRelatorio(TDBGrid* Grid) {
+    TDataSet* dataSet = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    std::vector<TListingColumn> columns;
+    for (int i = 0; dataSet && i < Grid->Columns().Count(); ++i) {
+        const TColumn* column = Grid->Columns()[i];
+        // A hidden column reports a width of -1.
+        columns.push_back(
+            TListingColumn{column->Title()->Caption(), column->Width(), column->FieldName(),
+                           FieldType(dataSet, column->FieldName()), !column->Visible()});
+    }
+    LayOutColumns(dataSet, columns, GridRightAligned());
+}
+
+void TF_Listagem5::CriaRelatorio(TcxGridDBTableView* cxGridTV) {
+    LayOutColumns(cxGridTV->DataController()->DataSet(), ViewColumns(*cxGridTV, true),
+                  TableViewRightAligned());
+}
+
+void TF_Listagem5::CriaRelatorio(TcxGridDBBandedTableView* cxGridBDTV) {
+    LayOutColumns(cxGridBDTV->DataController()->DataSet(), ViewColumns(*cxGridBDTV, false),
+                  TableViewRightAligned());
+}
+
+std::vector<TF_Listagem5::TListingColumn> TF_Listagem5::ViewColumns(TcxGridTableView& view,
+                                                                    bool hiddenToo) {
+    TDataSet* dataSet = view.DataController()->DataSet();
+    std::vector<TListingColumn> columns;
+    for (int i = 0; i < view.ColumnCount(); ++i) {
+        TcxGridDBColumn* column = view.Columns(i);
+        if (!hiddenToo && !column->Visible()) continue;
+        const QString fieldName = column->DataBinding()->FieldName();
+        // A view's hidden column keeps its width and prints.
+        columns.push_back(TListingColumn{column->Caption(), column->Width(), fieldName,
+                                         FieldType(dataSet, fieldName), false});
+    }
+    return columns;
 }
 
 void TF_Listagem5::LayOutColumns(TDataSet* dataSet, const std::vector<TListingColumn>& columns,

@@ -6,9 +6,13 @@
 #include <QString>
 #include <vector>
 
+class TDBGrid;
 class TDataSet;
 class TReportDBText;
 class TReportLabel;
+class TcxGridDBBandedTableView;
+class TcxGridDBTableView;
+class TcxGridTableView;
 
 // The listing of what a browse screen's grid shows: the default page, a column header and
 // one detail line per row of the grid's dataset, with one column per grid column laid out
@@ -37,6 +41,14 @@ public:
     };
     using TFieldTypes = std::vector<TFieldType>;
 
+    // Lays out the columns of a grid over the grid's dataset. A plain grid gives every
+    // column, hidden ones too (taking no room); a table view every column with its width;
+    // a banded view its visible columns only. Numbers print right-aligned, and in the
+    // table views strings and date-times too.
+    void CriaRelatorio(TDBGrid* Grid);
+    void CriaRelatorio(TcxGridDBTableView* cxGridTV);
+    void CriaRelatorio(TcxGridDBBandedTableView* cxGridBDTV);
+
     // Field types printed right-aligned: in a plain grid, and in the grid table views
     // (which add strings and date-times).
     static const TFieldTypes& GridRightAligned();
@@ -53,6 +65,7 @@ public:
     TReportDBText* ColumnText(int position) const;
 
 private:
+    static std::vector<TListingColumn> ViewColumns(TcxGridTableView& view, bool hiddenToo);
     void AdicionaColuna(int position, const TListingColumn& column,
                         const TFieldTypes& rightAligned);
     // Where the next column starts: 1 on an empty band, else 10 after the rightmost item.

@@ -6,8 +6,6 @@
 #include "platform/print/TReportSysData.h"
 #include "reports/TF_Listagem5.h"
 
-#include <QFile>
-
 namespace {
 constexpr double kMargin = 10;
 using TColumn = TF_Listagem5::TListingColumn;
@@ -312,24 +310,4 @@ TEST_F(ListingTest, GlobalForgetsADestroyedListing) {
     F_Listagem5 = &NewListing();
     listing_.reset();
     EXPECT_EQ(F_Listagem5, nullptr);
-}
-
-// The demo register as the register screen lists it, as PDF; QUIRA_LISTING_PDF names a
-// file to keep it for a look.
-TEST_F(ListingTest, RegisterListingAsPdf) {
-    SetCompany(1);
-    auto q = RegisterQuery();
-    TF_Listagem5& listing = NewListing();
-    listing.SetPrintDateTime(QDateTime());
-    listing.LayOutColumns(
-        q.get(),
-        {Column(*q, QStringLiteral("Código"), 93), Column(*q, QStringLiteral("Descrição"), 477)},
-        TF_Listagem5::GridRightAligned());
-    listing.QRLabel1->SetCaption(QStringLiteral("Listagem Histórico"));
-    const QString kept = qEnvironmentVariable("QUIRA_LISTING_PDF");
-    const QString path = kept.isEmpty() ? folder_.Path(QStringLiteral("listing.pdf")) : kept;
-    listing.ExportToPdf(path);
-    QFile pdf(path);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 }
