@@ -13,6 +13,7 @@
 #include "platform/ui/TcxGridDBTableView.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 TF_Listagem5* F_Listagem5 = nullptr;
 
@@ -55,9 +56,7 @@ TF_Listagem5::TF_Listagem5(QObject* owner) : TF_Relatorio_Default5(owner) {
     QRBand4->Frame().DrawTop = true;
     ShapeRodape->SetEnabled(false);
     for (TReportItem* item :
-         {static_cast<TReportItem*>(QRLabel4), static_cast<TReportItem*>(QRLabel5),
-          static_cast<TReportItem*>(QRSysData1), static_cast<TReportItem*>(QRLabel6),
-          static_cast<TReportItem*>(QRSysData2)})
+         std::initializer_list<TReportItem*>{QRLabel4, QRLabel5, QRSysData1, QRLabel6, QRSysData2})
         item->SetTop(4);
     QRLabel5->SetLeft(393);
     QRSysData1->SetLeft(451);
@@ -144,8 +143,7 @@ double TF_Listagem5::NextLeft() const {
 void TF_Listagem5::TurnToLandscape() {
     SetOrientation(QPageLayout::Landscape);
     for (TReportItem* item :
-         {static_cast<TReportItem*>(QRLabel5), static_cast<TReportItem*>(QRSysData1),
-          static_cast<TReportItem*>(QRLabel6), static_cast<TReportItem*>(QRSysData2)})
+         std::initializer_list<TReportItem*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
         item->SetLeft(item->Left() + kFooterShift);
 }
 
