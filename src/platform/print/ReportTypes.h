@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/TAlignment.h"
+
 #include <QColor>
 #include <QPrinter>
 
@@ -18,9 +20,8 @@ enum class TReportUnits {
     ruMillimetres
 };
 
-// Text alignment inside an item's frame; with AlignToBand the frame itself moves to that
-// edge (or the middle) of the band.
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+// Text alignment inside an item's frame (TAlignment); with AlignToBand the frame itself
+// moves to that edge (or the middle) of the band.
 
 enum class TSysDataKind { sdDateTime, sdDate, sdTime, sdPageNumber };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/TAlignment.h"
+
 #include <QChar>
 #include <QFlags>
 #include <QKeyCombination>
@@ -43,7 +45,6 @@ enum class TPosition { poDesigned, poScreenCenter };
 // How a control sits in its parent: stuck to an edge with its own height (top, bottom) or
 // width (left, right), or filling what is left (client).
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TMsgDlgBtn {

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "../support/SuiteDbFixture.h"
+#include "platform/print/TReport.h"
+
+#include <sqlite3.h>
+
+inline double Mm(double units96) {
+    return units96 * 25.4 / 96;
+}
+
+// The first element an item of that name put on the page; a failure and an empty
+// element when there is none.
+inline const TDisplayItem& Item(const TReportPage& page, const QString& name) {
+    static const TDisplayItem none;
+    const TDisplayItem* item = page.Find(name);
+    if (!item) ADD_FAILURE() << "page " << page.number << " has no " << name.toStdString();
+    return item ? *item : none;
+}
+
+// The demo suite database, a way to set the session's company, and a count of the logo
+// queries that reach the engine.
+class ReportsFixture : public SuiteDbFixture {
+protected:
+    void SetUp() override {
+        SuiteDbFixture::SetUp();
+        sqlite3_trace_v2(host_->native, SQLITE_TRACE_STMT, &ReportsFixture::Trace, this);
+    }
+
+    void TearDown() override {
+        sqlite3_trace_v2(host_->native, 0, nullptr, nullptr);
+        SuiteDbFixture::TearDown();
+    }
+
+    void SetCompany(double company) {
+        char error[256];
+        ASSERT_EQ(quira_connection_set_company(host_, company, error, sizeof error), QUIRA_OK)
+            << error;
+    }
+
+    // The register's browse statement, with an optional tail (a condition, an order).
+    std::unique_ptr<TQuery> RegisterQuery(const QString& tail = QString()) {
+        auto q = Query(QStringLiteral("SELECT * FROM (\n"
+                                      " SELECT\n"
+                                      "    T.ID_HISTORICO ,\n"
+                                      "    T.CODIGO_HISTORICO \"Código\",\n"
+                                      "    T.DESCRICAO \"Descrição\",\n"
+                                      "    T.TIPO \"Tipo\",\n"
+                                      "    decode(T.TIPO, 'D', 'Débito', 'C', 'Crédito', 'A', "
+                                      "'Ambos') \"Descrição Tipo\",\n"
+                                      "    decode(T.PERMITE_PARTIDA_SIMPLES,0,'Não','Sim') "
+                                      "\"Descrição Partida\",\n"
+                                      "    T.PERMITE_PARTIDA_SIMPLES \"Permite Partida Simples\",\n"
+                                      "    T.ID_HISTORICO_ESTORNO,\n"
+                                      "    nvl(T.ENVIA_NUM_LANC_ECD,0) ENVIA_NUM_LANC_ECD,\n"
+                                      "    H.CODIGO_HISTORICO CODIGO_HISTORICO_ESTORNO,\n"
+                                      "    H.DESCRICAO DESCRICAO_ESTORNO\n"
+                                      " FROM QUIRA_FIS.HISTORICO T,\n"
+                                      "      QUIRA_FIS.HISTORICO H\n"
+                                      "WHERE T.ID_HISTORICO_ESTORNO = H.ID_HISTORICO(+)\n"
+                                      ")"));
+        if (!tail.isEmpty()) q->SQL().Add(tail);
+        q->Open();
+        return q;
+    }
+
+    int logoQueries_ = 0;
+
+private:
+    static int Trace(unsigned, void* context, void*, void* sql) {
+        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+        // Statements run inside triggers and routines come as comments.
+        if (!text.startsWith(QLatin1String("--")) &&
+            text.contains(QLatin1String("LOGOTIPO"), Qt::CaseInsensitive))
+            ++static_cast<ReportsFixture*>(context)->logoQueries_;
+        return 0;
+    }
+};
