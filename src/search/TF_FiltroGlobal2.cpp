@@ -82,8 +82,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner) {
     Label5 = new TLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("Critério de Seleção"));
     QFont big = Label5->font();
     big.setBold(true);
-    big.setPointSize(big.pointSize() + 2);
+    big.setPointSize(10);
     Label5->setFont(big);
+    Label5->adjustSize();
     Label5->move(8, 3);
     Label1 = new TLabel(Panel2, QStringLiteral("Label1"), QStringLiteral("Campo"));
     Label1->move(kCampoLeft + 2, 27);

@@ -1,5 +1,7 @@
 #include "TDBEdit.h"
 
+#include <QStyleOptionFrame>
+
 #include "platform/db/TField.h"
 
 #include <QApplication>
@@ -86,7 +88,9 @@ void TDBEdit::DoExit() {
 
 void TDBEdit::BeginPaintValue(const QVariant& value) {
     if (!saved_.active) {
-        saved_ = {true, text(), cursorPosition(), link_.IsModified()};
+        saved_ = {true, text(), cursorPosition(), link_.IsModified(), isReadOnly()};
+        // A read-only line edit draws no text cursor.
+        setReadOnly(true);
     }
     const QSignalBlocker block(this);
     ShowText(TFieldDataLink::DisplayText(link_.Field(), value));
@@ -98,5 +102,11 @@ void TDBEdit::EndPaintValue() {
     ShowText(saved_.text);
     setCursorPosition(saved_.cursor);
     if (saved_.modified) link_.Modified();
+    setReadOnly(saved_.readOnly);
     saved_.active = false;
+}
+
+void TDBEdit::initStyleOption(QStyleOptionFrame* option) const {
+    TEdit::initStyleOption(option);
+    if (saved_.active) option->state &= ~QStyle::State_HasFocus;
 }

@@ -38,6 +38,8 @@ public:
     void EndPaintValue() override;
 
 protected:
+    // While it stands in for another row, the box is drawn as an unfocused one.
+    void initStyleOption(QStyleOptionFrame* option) const override;
     void EditKeyPress(QKeyEvent* k) override;
 
 private:
@@ -54,5 +56,6 @@ private:
         QString text;
         int cursor = 0;
         bool modified = false;
+        bool readOnly = false;
     } saved_;
 };
