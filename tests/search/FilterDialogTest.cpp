@@ -2,6 +2,7 @@
 #include "../support/Screenshot.h"
 #include "../support/SuiteDbFixture.h"
 #include "platform/ui/TApplication.h"
+#include "platform/ui/TDBComboBox.h"
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBNavigator.h"
 #include "platform/ui/TMessageDialog.h"
@@ -266,5 +267,47 @@ TEST_F(FilterDialogTest, TheRealControlsEnterACriterion) {
               (QStringList{"  \"Código\" <> 155", "OR  \"Descrição\" LIKE 'PAG%'",
                            "AND  \"Código\" >= 150"}));
     EXPECT_FALSE(shot.isEmpty());
+    dialog->Free();
+}
+
+TEST_F(FilterDialogTest, TheOperatorDecidesWhichValuesCanBeTyped) {
+    auto table = Open(kRegister);
+    auto* dialog = TForm::Create<TF_FiltroGlobal2>(app_);
+    dialog->Q_Criterio->Open();
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_FiltroGlobal2"), [&](QWidget*) {
+        TQuery* q = dialog->Q_Criterio;
+        ClickWidget(dialog->DBNavigator1->Button(TDBNavigator::TNavigateBtn::nbInsert));
+        auto pick = [&](const QString& op) { // as the user picks from the list
+            const int index = dialog->DBComboBox2->findText(op);
+            dialog->DBComboBox2->setCurrentIndex(index);
+            emit dialog->DBComboBox2->activated(index);
+        };
+        auto values = [&] {
+            return q->FieldByName(QStringLiteral("VALOR1"))->AsString() + QLatin1Char('|') +
+                   q->FieldByName(QStringLiteral("VALOR2"))->AsString();
+        };
+        q->FieldByName(QStringLiteral("VALOR1"))->SetAsString(QStringLiteral("a"));
+        q->FieldByName(QStringLiteral("VALOR2"))->SetAsString(QStringLiteral("b"));
+        pick(QStringLiteral("ENTRE"));
+        EXPECT_EQ(values(), QStringLiteral("a|b"));
+        dialog->DBEdit2Click(dialog->DBEdit2);
+        EXPECT_FALSE(dialog->DBEdit2->ReadOnly());
+        pick(QStringLiteral("MAIOR"));
+        EXPECT_EQ(values(), QStringLiteral("a|"));
+        dialog->DBEdit2Click(dialog->DBEdit2);
+        EXPECT_TRUE(dialog->DBEdit2->ReadOnly());
+        dialog->DBEdit1Click(dialog->DBEdit1);
+        EXPECT_FALSE(dialog->DBEdit1->ReadOnly());
+        pick(QStringLiteral("NULO"));
+        EXPECT_EQ(values(), QStringLiteral("|"));
+        dialog->DBEdit1Click(dialog->DBEdit1);
+        EXPECT_TRUE(dialog->DBEdit1->ReadOnly());
+        EXPECT_EQ(dialog->DBEdit1->cursor().shape(), Qt::ForbiddenCursor);
+        ClickWidget(dialog->B_OK);
+    });
+    dialog->Filtro(*table);
+    EXPECT_TRUE(dialog->OK);
+    EXPECT_EQ(table->SQL().Items().last(), QStringLiteral("  \"ID_HISTORICO\" IS NULL "));
     dialog->Free();
 }
