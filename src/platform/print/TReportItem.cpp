@@ -50,17 +50,7 @@ QRectF TReportItem::FrameMm(const TPrintContext& context, double widthMm) const 
     return QRectF(x, ToMm(top_), widthMm, ToMm(height_));
 }
 
-Qt::Alignment TReportItem::QtAlignment() const {
-    switch (alignment_) {
-    case TAlignment::taRightJustify:
-        return Qt::AlignRight;
-    case TAlignment::taCenter:
-        return Qt::AlignHCenter;
-    case TAlignment::taLeftJustify:
-        break;
-    }
-    return Qt::AlignLeft;
-}
+Qt::Alignment TReportItem::QtAlignment() const { return ToQtAlignment(alignment_); }
 
 void TReportItem::AddFill(const TPrintContext& context, const QRectF& rect,
                           std::vector<TDisplayItem>& out) const {

@@ -19,18 +19,6 @@
 
 namespace {
 
-Qt::Alignment ToQt(TAlignment alignment) {
-    switch (alignment) {
-    case TAlignment::taRightJustify:
-        return Qt::AlignRight;
-    case TAlignment::taCenter:
-        return Qt::AlignHCenter;
-    case TAlignment::taLeftJustify:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 void RegisterTitleTranslation() {
     static bool done = false;
     if (done) return;
@@ -186,12 +174,12 @@ QString TDBGrid::GridColumnTitle(int column) const {
 
 Qt::Alignment TDBGrid::GridColumnAlignment(int column) const {
     const TColumn* c = columns_.Items(column);
-    return c ? ToQt(c->Alignment()) : Qt::AlignLeft;
+    return c ? ToQtAlignment(c->Alignment()) : Qt::AlignLeft;
 }
 
 Qt::Alignment TDBGrid::GridTitleAlignment(int column) const {
     const TColumn* c = columns_.Items(column);
-    return c ? ToQt(c->Title()->Alignment()) : Qt::AlignLeft;
+    return c ? ToQtAlignment(c->Title()->Alignment()) : Qt::AlignLeft;
 }
 
 bool TDBGrid::GridColumnEditable(int column) const {

@@ -38,14 +38,7 @@ static QString WithoutAccelerator(const QString& caption) {
 void TLabel::Refresh() {
     // QLabel reads "&" as an accelerator only when it has a buddy.
     setText(buddy() ? caption_ : WithoutAccelerator(caption_));
-    Qt::Alignment align = Qt::AlignTop;
-    if (alignment_ == TAlignment::taRightJustify)
-        align |= Qt::AlignRight;
-    else if (alignment_ == TAlignment::taCenter)
-        align |= Qt::AlignHCenter;
-    else
-        align |= Qt::AlignLeft;
-    setAlignment(align);
+    setAlignment(Qt::AlignTop | ToQtAlignment(alignment_));
     if (autoSize_) {
         const int right = x() + width();
         const QSize hint = sizeHint();

@@ -4,22 +4,6 @@
 
 #include <QPainter>
 
-namespace {
-
-Qt::Alignment ToQt(TAlignment alignment) {
-    switch (alignment) {
-    case TAlignment::taRightJustify:
-        return Qt::AlignRight;
-    case TAlignment::taCenter:
-        return Qt::AlignHCenter;
-    case TAlignment::taLeftJustify:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
-} // namespace
-
 TcxGridFooter::TcxGridFooter(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -60,6 +44,6 @@ void TcxGridFooter::paintEvent(QPaintEvent*) {
         p.drawLine(box.topRight(), box.bottomRight());
         p.setPen(palette().color(QPalette::Text));
         p.drawText(box.adjusted(4, 0, -4, 0),
-                   int(ToQt(column->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine), text);
+                   int(ToQtAlignment(column->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
 }

@@ -20,18 +20,6 @@
 
 namespace {
 
-Qt::Alignment ToQt(TAlignment alignment) {
-    switch (alignment) {
-    case TAlignment::taRightJustify:
-        return Qt::AlignRight;
-    case TAlignment::taCenter:
-        return Qt::AlignHCenter;
-    case TAlignment::taLeftJustify:
-        break;
-    }
-    return Qt::AlignLeft;
-}
-
 bool IsChecked(const QVariant& value, const TcxCheckBoxProperties& p) {
     if (Variants::IsNull(value)) return false;
     if (Variants::ToString(value).compare(p.ValueChecked, Qt::CaseInsensitive) == 0) return true;
@@ -368,12 +356,12 @@ QString TcxGridTableView::GridColumnTitle(int column) const {
 
 Qt::Alignment TcxGridTableView::GridColumnAlignment(int column) const {
     const TcxGridDBColumn* c = ColumnAt(column);
-    return c ? ToQt(c->Alignment()) : Qt::AlignLeft;
+    return c ? ToQtAlignment(c->Alignment()) : Qt::AlignLeft;
 }
 
 Qt::Alignment TcxGridTableView::GridTitleAlignment(int column) const {
     const TcxGridDBColumn* c = ColumnAt(column);
-    return c ? ToQt(c->HeaderAlignmentHorz()) : Qt::AlignLeft;
+    return c ? ToQtAlignment(c->HeaderAlignmentHorz()) : Qt::AlignLeft;
 }
 
 int TcxGridTableView::KeptColumn() const {
