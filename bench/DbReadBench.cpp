@@ -5,30 +5,15 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
+#include "BenchData.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+
 #include <sqlite3.h>
 
-namespace {
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err);
-        std::exit(1);
-    }
-}
-
-const char* kSelect =
-    "SELECT ID, CODE, NAME, KIND, PRICE, QTY, NOTE, CITY, FLAG, REF, TOTAL FROM T";
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -36,24 +21,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
 
+    BenchData::Create(path.constData(), rows);
     sqlite3* db = nullptr;
-    sqlite3_open(path.constData(), &db);
-    Exec(db,
-         "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
-         " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
-         " REF NUMBER(10), TOTAL NUMBER)");
-    char sql[512];
-    std::snprintf(sql, sizeof sql,
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
-                  "INSERT INTO T SELECT i, i * 7, 'LANCAMENTO DE ' || (i %% 977), "
-                  "substr('DCA', i %% 3 + 1, 1), (i %% 10000) / 100.0, i %% 500, "
-                  "CASE WHEN i %% 4 = 0 THEN NULL ELSE 'observacao ' || i END, "
-                  "CASE i %% 3 WHEN 0 THEN 'SAO PAULO' WHEN 1 THEN 'RECIFE' ELSE NULL END, i %% 2, "
-                  "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
-                  rows);
-    Exec(db, sql);
 
-    sqlite3_close(db);
     // The engine's own loop: step and read every column as its type, on a connection opened
     // as the layer opens its own; the first pass warms the file cache for both.
     sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -66,7 +36,7 @@ int main(int argc, char** argv) {
         count = checksum = 0;
         payload = 0;
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, BenchData::kSelect, -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             ++count;
             for (int c = 0; c < 11; ++c) {
@@ -92,7 +62,7 @@ int main(int argc, char** argv) {
             }
         }
         sqlite3_finalize(stmt);
-        if (pass > 0) engine = std::min(engine, Seconds(t0));
+        if (pass > 0) engine = std::min(engine, BenchData::Seconds(t0));
     }
     sqlite3_close(db);
 
@@ -108,10 +78,10 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < 3; ++pass) {
         TQuery query;
         query.SetDatabaseName(QStringLiteral("Data_Base"));
-        query.SQL().Add(QString::fromUtf8(kSelect));
+        query.SQL().Add(QString::fromUtf8(BenchData::kSelect));
         t0 = std::chrono::steady_clock::now();
         query.Open();
-        open = std::min(open, Seconds(t0));
+        open = std::min(open, BenchData::Seconds(t0));
         count2 = checksum2 = 0;
         std::vector<TField*> fields;
         for (int c = 0; c < query.FieldCount(); ++c)
@@ -137,7 +107,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        layer = std::min(layer, Seconds(t0));
+        layer = std::min(layer, BenchData::Seconds(t0));
         rowBytes = query.RowMemoryBytes();
     }
     const double perRow = double(rowBytes) / double(count2);

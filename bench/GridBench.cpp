@@ -12,37 +12,24 @@
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TForm.h"
 
+#include "BenchData.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+
 #include <sqlite3.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err);
-        std::exit(1);
-    }
-}
-
-const char* kSelect =
-    "SELECT ID, CODE, NAME, KIND, PRICE, QTY, NOTE, CITY, FLAG, REF, TOTAL FROM T";
-
 // The engine's loop: step and read every column as its type, up to `limit` rows.
 long long EngineRows(sqlite3* db, long long limit) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, BenchData::kSelect, -1, &stmt, nullptr);
     long long count = 0, checksum = 0;
     while (count < limit && sqlite3_step(stmt) == SQLITE_ROW) {
         ++count;
@@ -88,23 +75,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
 
+    BenchData::Create(path.constData(), rows);
     sqlite3* db = nullptr;
-    sqlite3_open(path.constData(), &db);
-    Exec(db,
-         "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
-         " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
-         " REF NUMBER(10), TOTAL NUMBER)");
-    char sql[512];
-    std::snprintf(sql, sizeof sql,
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
-                  "INSERT INTO T SELECT i, i * 7, 'LANCAMENTO DE ' || (i %% 977), "
-                  "substr('DCA', i %% 3 + 1, 1), (i %% 10000) / 100.0, i %% 500, "
-                  "CASE WHEN i %% 4 = 0 THEN NULL ELSE 'observacao ' || i END, "
-                  "CASE i %% 3 WHEN 0 THEN 'SAO PAULO' WHEN 1 THEN 'RECIFE' ELSE NULL END, i %% 2, "
-                  "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
-                  rows);
-    Exec(db, sql);
-    sqlite3_close(db);
 
     // The engine, on a connection opened as the layer opens its own; a first pass warms the
     // file cache for both sides. Best of three on either side: the machine may be busy.
@@ -114,10 +86,10 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < 3; ++pass) {
         auto t0 = Clock::now();
         EngineRows(db, 64);
-        engineFirst = std::min(engineFirst, Seconds(t0));
+        engineFirst = std::min(engineFirst, BenchData::Seconds(t0));
         t0 = Clock::now();
         EngineRows(db, rows);
-        enginePass = std::min(enginePass, Seconds(t0));
+        enginePass = std::min(enginePass, BenchData::Seconds(t0));
     }
     sqlite3_close(db);
 
@@ -128,7 +100,7 @@ int main(int argc, char** argv) {
     database.Open();
     TQuery query;
     query.SetDatabaseName(QStringLiteral("Data_Base"));
-    query.SQL().Add(QString::fromUtf8(kSelect));
+    query.SQL().Add(QString::fromUtf8(BenchData::kSelect));
     TDataSource source;
     source.SetDataSet(&query);
     auto* form = TForm::Create<GridForm>();
@@ -141,7 +113,7 @@ int main(int argc, char** argv) {
     int visible = 0, drags = 0;
     TQuery small;
     small.SetDatabaseName(QStringLiteral("Data_Base"));
-    small.SQL().Add(QString::fromUtf8(kSelect) + QStringLiteral(" WHERE ID <= 100"));
+    small.SQL().Add(QString::fromUtf8(BenchData::kSelect) + QStringLiteral(" WHERE ID <= 100"));
     TDataSource smallSource;
     smallSource.SetDataSet(&small);
     for (int pass = 0; pass < 5; ++pass) {
@@ -151,7 +123,7 @@ int main(int argc, char** argv) {
         auto t0 = Clock::now();
         small.Open();
         grid->viewport()->repaint();
-        smallScreen = std::min(smallScreen, Seconds(t0));
+        smallScreen = std::min(smallScreen, BenchData::Seconds(t0));
         form->Grid->SetDataSource(&source);
 
         // First screen: the query opens (the grid takes its rows and columns), then the
@@ -160,9 +132,9 @@ int main(int argc, char** argv) {
         grid->viewport()->repaint();
         t0 = Clock::now();
         query.Open();
-        opened = std::min(opened, Seconds(t0));
+        opened = std::min(opened, BenchData::Seconds(t0));
         grid->viewport()->repaint();
-        firstScreen = std::min(firstScreen, Seconds(t0));
+        firstScreen = std::min(firstScreen, BenchData::Seconds(t0));
         visible = grid->rowAt(grid->viewport()->height() - 1) + 1;
 
         // Ctrl+End: the dataset goes to its last row; the grid follows and paints it.
@@ -170,7 +142,7 @@ int main(int argc, char** argv) {
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(grid, &end);
         grid->viewport()->repaint();
-        ctrlEnd = std::min(ctrlEnd, Seconds(t0));
+        ctrlEnd = std::min(ctrlEnd, BenchData::Seconds(t0));
         if (grid->model()->rowCount() != rows || grid->currentIndex().row() != rows - 1) {
             std::fprintf(stderr, "Ctrl+End did not reach the last row\n");
             return 1;
@@ -189,7 +161,7 @@ int main(int argc, char** argv) {
             grid->viewport()->repaint();
             ++n;
         }
-        dragged = std::min(dragged, Seconds(t0));
+        dragged = std::min(dragged, BenchData::Seconds(t0));
         drags = n;
     }
 

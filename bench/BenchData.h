@@ -1,0 +1,48 @@
+#pragma once
+
+// The data the benchmarks share: a table of eleven columns (numbers, texts, nulls) that
+// reads like the suite's registers.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+namespace BenchData {
+
+inline const char* const kSelect =
+    "SELECT ID, CODE, NAME, KIND, PRICE, QTY, NOTE, CITY, FLAG, REF, TOTAL FROM T";
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+inline void Exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err);
+        std::exit(1);
+    }
+}
+
+// Creates the database file with the table T of that many rows.
+inline void Create(const char* path, int rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path, &db);
+    Exec(db,
+         "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
+         " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
+         " REF NUMBER(10), TOTAL NUMBER)");
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) "
+                  "INSERT INTO T SELECT i, i * 7, 'LANCAMENTO DE ' || (i %% 977), "
+                  "substr('DCA', i %% 3 + 1, 1), (i %% 10000) / 100.0, i %% 500, "
+                  "CASE WHEN i %% 4 = 0 THEN NULL ELSE 'observacao ' || i END, "
+                  "CASE i %% 3 WHEN 0 THEN 'SAO PAULO' WHEN 1 THEN 'RECIFE' ELSE NULL END, i %% 2, "
+                  "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
+                  rows);
+    Exec(db, sql);
+    sqlite3_close(db);
+}
+
+} // namespace BenchData
