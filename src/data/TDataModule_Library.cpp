@@ -1,6 +1,7 @@
 #include "TDataModule_Library.h"
 
 #include "ModuleSettings.h"
+#include "U_QUIRA.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
@@ -58,19 +59,8 @@ void TDataModule_Library::DataModuleCreate(QObject*) {
     cxLocalizer->SetActive(true);
 }
 
-namespace {
-
-std::unique_ptr<TQuery> Statement(const QString& sql) {
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(sql);
-    return q;
-}
-
-} // namespace
-
 void TDataModule_Library::SetEmpresa(double codigoEmpresa) {
-    auto q = Statement(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
+    auto q = NovaQuery(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
     q->ParamByName(QStringLiteral("empresa")).SetAsFloat(codigoEmpresa);
     q->ExecSQL();
 }
@@ -85,17 +75,15 @@ void TDataModule_Library::Database1AfterConnect(TDatabase* database) {
                 .arg(role));
     // The password travels as a bound value, never inside the statement's text.
     auto role_ =
-        Statement(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY :senha"));
+        NovaQuery(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY :senha"));
     role_->ParamByName(QStringLiteral("senha")).SetAsString(password);
     role_->ExecSQL();
 
-    Statement(QStringLiteral("BEGIN QUIRA.SET_NLS_PARAMETERS; END;"))->ExecSQL();
+    NovaQuery(QStringLiteral("BEGIN QUIRA.SET_NLS_PARAMETERS; END;"))->ExecSQL();
 
     double company = 1;
     if (!FormatSettings::TryStrToFloat(database->Params().Values(QStringLiteral("DEFAULT COMPANY")),
                                        company))
         company = 1;
-    auto empresa = Statement(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
-    empresa->ParamByName(QStringLiteral("empresa")).SetAsFloat(company);
-    empresa->ExecSQL();
+    SetEmpresa(company);
 }

@@ -6,13 +6,6 @@
 
 namespace {
 
-// The short-lived query every routine runs its statement through.
-std::unique_ptr<TQuery> NewQuery() {
-    auto q = std::make_unique<TQuery>();
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    return q;
-}
-
 QString UpperAscii(const QString& text) {
     QString out = text;
     for (QChar& c : out)
@@ -22,9 +15,16 @@ QString UpperAscii(const QString& text) {
 
 } // namespace
 
+std::unique_ptr<TQuery> NovaQuery(const QString& sql) {
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    if (!sql.isEmpty()) q->SQL().Add(sql);
+    return q;
+}
+
 QString NomeEmpresa(double codigoEmpresa) {
     if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
-    auto q = NewQuery();
+    auto q = NovaQuery();
     q->SQL().Add(QStringLiteral(
         "select RAZAO_SOCIAL NOME from QUIRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q->ParamByName(QStringLiteral("empresa")).SetAsFloat(codigoEmpresa);
@@ -34,7 +34,7 @@ QString NomeEmpresa(double codigoEmpresa) {
 
 QImage LogotipoEmpresa() {
     try {
-        auto q = NewQuery();
+        auto q = NovaQuery();
         q->SQL().Add(QStringLiteral("SELECT LOGOTIPO FROM QUIRA_FIS.EMPRESA"));
         q->SQL().Add(QStringLiteral(" WHERE CODIGO_EMPRESA = QUIRA.PKG_QUIRA.GET_EMPRESA"));
         q->Open();
@@ -50,7 +50,7 @@ QImage LogotipoEmpresa() {
 
 QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString& chave,
                     const QString& condicao, const QVariant& valor) {
-    auto q = NewQuery();
+    auto q = NovaQuery();
     q->SQL().Add(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ") + tabela +
                  QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :1"));
     if (!condicao.isEmpty()) q->SQL().Add(QStringLiteral("AND (") + condicao + QStringLiteral(")"));
@@ -61,7 +61,7 @@ QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString&
 }
 
 QVariant EmpresaAtual() {
-    auto q = NewQuery();
+    auto q = NovaQuery();
     q->SQL().Add(QStringLiteral("select QUIRA.PKG_QUIRA.Get_Empresa EMPRESA from dual"));
     q->Open();
     return QVariant(qint32(q->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()));
@@ -70,7 +70,7 @@ QVariant EmpresaAtual() {
 double ProximaSequencia(const QString& sequencia) {
     const QString name = sequencia.trimmed();
     try {
-        auto q = NewQuery();
+        auto q = NovaQuery();
         q->SQL().Add(QStringLiteral("SELECT ") + name +
                      QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q->Open();
@@ -82,7 +82,7 @@ double ProximaSequencia(const QString& sequencia) {
 
 double ProximoCodigo(const QString& coluna, const QString& tabela) {
     try {
-        auto q = NewQuery();
+        auto q = NovaQuery();
         q->SQL().Add(QStringLiteral("SELECT NVL(MAX(") + coluna.trimmed() +
                      QStringLiteral("),0)+1 SEQUENCIAL FROM ") + tabela.trimmed());
         q->Open();
@@ -93,7 +93,7 @@ double ProximoCodigo(const QString& coluna, const QString& tabela) {
 }
 
 QDateTime DataServidor() {
-    auto q = NewQuery();
+    auto q = NovaQuery();
     q->SQL().Add(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q->Open();
     return q->FieldByName(QStringLiteral("Data"))->AsDateTime();
@@ -122,7 +122,7 @@ QVariant Iif(bool condicao, const QVariant& seVerdadeiro, const QVariant& seFals
 QString ParametrosSessao() {
     QString text;
     {
-        auto q = NewQuery();
+        auto q = NovaQuery();
         q->SQL().Add(QStringLiteral(
             "select * from quira.quira_session where name like '*BDE*%' order by n_value"));
         q->Open();
@@ -133,7 +133,7 @@ QString ParametrosSessao() {
                     q->FieldByName(QStringLiteral("c_value"))->AsString() + QLatin1Char('\n');
         }
     }
-    auto del = NewQuery();
+    auto del = NovaQuery();
     del->SQL().Add(QStringLiteral("delete quira.quira_session where name like '*BDE*%'"));
     del->ExecSQL();
     return text;

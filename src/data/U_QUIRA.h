@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class TDataSet;
+class TQuery;
 
 // Small database routines that the screens share. Each runs one statement through a
 // short-lived query on the alias Data_Base and frees it on every path.
@@ -13,6 +16,10 @@ class TDataSet;
 // Table, column and sequence names passed to BuscaValor, ProximaSequencia and
 // ProximoCodigo are written into the statement as they are: they come from the code,
 // never from what a user typed. Keep it so.
+
+// The short-lived query a task runs its statement through: on the alias Data_Base, with
+// the text given (empty when none).
+std::unique_ptr<TQuery> NovaQuery(const QString& sql = {});
 
 // Name of a company in capitals (a to z only; accented letters stay as stored); "<Todas>"
 // for a code of 0 or less; empty when no company has the code.

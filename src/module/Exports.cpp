@@ -29,13 +29,14 @@ QUIRA_EXPORT void DBSync(void* /*unused*/, QuiraConnection* handle, void* /*unus
     if (!quira_connection_valid(handle))
         throw EDatabaseError(QStringLiteral("DBSync: a conexão recebida do programa não é válida"));
     TDatabase* db = DataModule_Library->Database1;
+    const QString engine = QString::fromLatin1(handle->driver);
     db->CloseDataSets();
     db->Close();
-    db->SetHandle(QString::fromLatin1(handle->driver), handle->native);
+    db->SetHandle(engine, handle->native);
     const QString parameters = ParametrosSessao();
-    db->SetHandle(QString::fromLatin1(handle->driver), nullptr);
+    db->SetHandle(engine, nullptr);
     db->Params().SetText(parameters);
-    db->SetHandle(QString::fromLatin1(handle->driver), handle->native);
+    db->SetHandle(engine, handle->native);
 
     bool ok = false;
     int language = db->Params().Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class TStringList;
-
 // The comment lines that mark where a browse or search query's filter part and order part
 // begin. Filters and title clicks find the last line holding a marker and replace what
 // follows it.
@@ -15,9 +13,5 @@ inline const QString kOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 
 // Index of the last line that contains the text; -1 when none does.
 int LastLineContaining(const QStringList& lines, const QString& text);
-int LastLineContaining(const TStringList& lines, const QString& text);
-
-// "ORDER BY " and the column's name as a double-quoted identifier.
-QString OrderByLine(const QString& column);
 
 } // namespace QueryMarkers

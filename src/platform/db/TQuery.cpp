@@ -15,7 +15,8 @@ TQuery::~TQuery() {
 
 void TQuery::SqlChanged() {
     Close();
-    params_.Rebuild(ParseSqlParams(sql_.Text()).names);
+    parsed_ = ParseSqlParams(sql_.Text());
+    params_.Rebuild(parsed_.names);
 }
 
 void TQuery::SetDatabaseName(const QString& alias) {
@@ -31,14 +32,12 @@ TDatabase& TQuery::Database() const {
 }
 
 std::unique_ptr<IDriverStatement> TQuery::PrepareAndRun(TDatabase& db) {
-    const TParsedSql parsed = ParseSqlParams(sql_.Text());
-    for (const QString& name : parsed.names) {
-        const TParam* p = params_.FindParam(name);
-        if (!p || !p->Bound()) Fail(QStringLiteral("parâmetro '%1' sem valor").arg(name));
-    }
-    auto stmt = db.Connection().Prepare(parsed.engineSql);
-    for (int i = 0; i < parsed.names.size(); ++i)
-        stmt->Bind(i + 1, params_.ParamByName(parsed.names[i]).Value());
+    for (int i = 0; i < params_.Count(); ++i)
+        if (!params_[i].Bound())
+            Fail(QStringLiteral("parâmetro '%1' sem valor").arg(params_[i].Name()));
+    auto stmt = db.Connection().Prepare(parsed_.engineSql);
+    for (int i = 0; i < params_.Count(); ++i)
+        stmt->Bind(i + 1, params_[i].Value());
     stmt->Execute();
     return stmt;
 }
@@ -120,11 +119,13 @@ void TQuery::ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
     for (int i = 0; i < parsed.names.size(); ++i) {
         const QString& name = parsed.names[i];
         QVariant value;
+        const TField* old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)
+                                ? FindField(name.mid(4))
+                                : nullptr;
         if (const TField* f = FindField(name)) {
             value = values[size_t(f->Index())];
-        } else if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) &&
-                   FindField(name.mid(4))) {
-            value = oldValues[size_t(FindField(name.mid(4))->Index())];
+        } else if (old) {
+            value = oldValues[size_t(old->Index())];
         } else {
             Fail(QStringLiteral("parâmetro '%1' do comando de %2 não corresponde a nenhum campo")
                      .arg(name, KindName(kind)));

@@ -56,6 +56,7 @@ private:
     QString databaseName_;
     TStringList sql_;
     TParams params_;
+    TParsedSql parsed_; // the text as the engine gets it; its parameters are params_, in order
     QPointer<TUpdateSQL> updateObject_;
     QPointer<TDatabase> openDatabase_;
     std::unique_ptr<IDriverStatement> cursor_;
