@@ -2,9 +2,9 @@
 
 namespace QueryMarkers {
 
-int LastLineContaining(const QStringList& lines, const QString& text) {
+int LastMarkerLine(const QStringList& lines, const QString& marker) {
     for (int i = int(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].contains(text)) return i;
+        if (lines[i].trimmed() == marker) return i;
     return -1;
 }
 

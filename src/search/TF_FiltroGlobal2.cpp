@@ -208,8 +208,8 @@ void TF_FiltroGlobal2::Filtro(TQuery& MTable) {
     Q_Criterio->First(); // a row still being edited is stored first
 
     // An index of 0 counts as absent: the first line is the statement's own.
-    int w = QueryMarkers::LastLineContaining(a, QueryMarkers::kWhere);
-    int o = QueryMarkers::LastLineContaining(a, QueryMarkers::kOrderBy);
+    int w = QueryMarkers::LastMarkerLine(a, QueryMarkers::kWhere);
+    int o = QueryMarkers::LastMarkerLine(a, QueryMarkers::kOrderBy);
     if (w == 0) w = -1;
     if (o == 0) o = -1;
     if (o > 0) {

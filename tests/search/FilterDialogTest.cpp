@@ -227,6 +227,25 @@ TEST_F(FilterDialogTest, DatesQuotesAndParametersAreMatchedAsTyped) {
     EXPECT_EQ(table->ParamByName(QStringLiteral("tipo")).AsString(), QStringLiteral("A"));
 }
 
+TEST_F(FilterDialogTest, AValueHoldingTheMarkerTextIsNotTakenForTheMarker) {
+    Exec(QStringLiteral(
+        "insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO) "
+        "values (901, 901, '/* Clausula WHERE */')"));
+    auto table = Open(kRegister);
+    const QStringList original = table->SQL().Items();
+    Filter(*table, {{"E", "Descrição", "IGUAL", QueryMarkers::kWhere, ""}});
+    ASSERT_TRUE(ok_);
+    EXPECT_EQ(Column(*table, QStringLiteral("Código")), QStringList{"901"});
+
+    // The next filter on the same screen still finds the real marker and replaces the part.
+    EXPECT_EQ(Filter(*table, {{"E", "Código", "IGUAL", "101", ""}}), QString());
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(table->SQL().Items(),
+              (original + QStringList{QueryMarkers::kWhere, "WHERE ", "  \"Código\" = 101"}));
+    EXPECT_EQ(Column(*table, QStringLiteral("Código")), QStringList{"101"});
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char('\n'));
+}
+
 TEST_F(FilterDialogTest, TheRealControlsEnterACriterion) {
     auto table = Open(kRegister);
     auto* dialog = TForm::Create<TF_FiltroGlobal2>(app_);
