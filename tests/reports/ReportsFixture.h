@@ -1,9 +1,8 @@
 #pragma once
 
 #include "../support/SuiteDbFixture.h"
+#include "platform/db/sqlite/SqliteApi.h"
 #include "platform/print/TReport.h"
-
-#include <sqlite3.h>
 
 inline double Mm(double units96) {
     return units96 * 25.4 / 96;
@@ -24,11 +23,11 @@ class ReportsFixture : public SuiteDbFixture {
 protected:
     void SetUp() override {
         SuiteDbFixture::SetUp();
-        sqlite3_trace_v2(host_->native, SQLITE_TRACE_STMT, &ReportsFixture::Trace, this);
+        SqliteApi::Trace(host_->native, &trace_);
     }
 
     void TearDown() override {
-        sqlite3_trace_v2(host_->native, 0, nullptr, nullptr);
+        SqliteApi::Trace(host_->native, nullptr);
         SuiteDbFixture::TearDown();
     }
 
@@ -67,12 +66,10 @@ protected:
     int logoQueries_ = 0;
 
 private:
-    static int Trace(unsigned, void* context, void*, void* sql) {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+    const SqliteApi::TTrace trace_ = [this](const QString& text) {
         // Statements run inside triggers and routines come as comments.
         if (!text.startsWith(QLatin1String("--")) &&
             text.contains(QLatin1String("LOGOTIPO"), Qt::CaseInsensitive))
-            ++static_cast<ReportsFixture*>(context)->logoQueries_;
-        return 0;
-    }
+            ++logoQueries_;
+    };
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/ScratchDb.h"
 #include "../../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
 
 inline double Mm(double units96) {
     return units96 * 25.4 / 96;
@@ -38,25 +38,19 @@ protected:
 
     void SetUp() override {
         path_ = folder_.Path(QStringLiteral("print.db"));
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db_), SQLITE_OK);
+        db_ = SqliteApi::Open(path_, SqliteApi::kOpenCreate);
         Exec("CREATE TABLE ITEM (CODE NUMBER(10), NAME VARCHAR2(40), NOTE CLOB, BORN DATE)");
-        database_ = std::make_unique<TDatabase>();
-        database_->SetDatabaseName(QStringLiteral("Data_Base"));
-        database_->Params().Add(QStringLiteral("PATH=") + path_);
+        database_ = ScratchDb::Alias(path_);
         BuildReport();
     }
 
     void TearDown() override {
         query_.reset();
         database_.reset();
-        sqlite3_close(db_);
+        db_.reset();
     }
 
-    void Exec(const QString& sql) {
-        char* err = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
-            << (err ? err : "");
-    }
+    void Exec(const QString& sql) { SqliteApi::Exec(db_.get(), sql); }
 
     // Rows 1..count named "Item n", with a note when given.
     void AddRows(int count, const QString& note = {}) {
@@ -164,7 +158,7 @@ protected:
 
     TempFolder folder_;
     QString path_;
-    sqlite3* db_ = nullptr;
+    SqliteApi::THandle db_;
     std::unique_ptr<TDatabase> database_;
     std::unique_ptr<TQuery> query_;
     std::unique_ptr<TReport> report_;

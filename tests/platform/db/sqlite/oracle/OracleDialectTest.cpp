@@ -1,10 +1,11 @@
-#include "platform/db/OracleDialect.h"
-#include "../../support/QStringPrinter.h"
-#include "../../support/TempFolder.h"
+#include "platform/db/sqlite/oracle/OracleDialect.h"
+#include "../../../../support/QStringPrinter.h"
+#include "../../../../support/ScratchDb.h"
+#include "../../../../support/TempFolder.h"
 #include "platform/db/EDatabaseError.h"
-#include "platform/db/SqliteConnection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sqlite/SqliteConnection.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,23 +36,16 @@ class OracleDialectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path_ = folder_.Path(QStringLiteral("oracle.db"));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(
-            sqlite3_exec(db,
-                         "CREATE TABLE \"ACC.ENTRY\" (ID NUMBER(9) PRIMARY KEY, CODE NUMBER(9), "
-                         "NAME VARCHAR2(40), KIND CHAR(1), REVERSAL NUMBER(9), BORN DATE);"
-                         "INSERT INTO \"ACC.ENTRY\" VALUES "
-                         "(1, 10, 'Caixa', 'D', NULL, '2024-01-05 00:00:00'),"
-                         "(2, 20, 'ESTORNO CAIXA', 'C', 1, '2024-01-05 10:30:00'),"
-                         "(3, 30, 'ação', 'A', 2, NULL);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-        database_ = std::make_unique<TDatabase>();
-        database_->SetDatabaseName(QStringLiteral("Data_Base"));
+        ScratchDb::Exec(path_,
+                        QStringLiteral("CREATE TABLE \"ACC.ENTRY\" (ID NUMBER(9) PRIMARY KEY, "
+                                       "CODE NUMBER(9), NAME VARCHAR2(40), KIND CHAR(1), "
+                                       "REVERSAL NUMBER(9), BORN DATE);"
+                                       "INSERT INTO \"ACC.ENTRY\" VALUES "
+                                       "(1, 10, 'Caixa', 'D', NULL, '2024-01-05 00:00:00'),"
+                                       "(2, 20, 'ESTORNO CAIXA', 'C', 1, '2024-01-05 10:30:00'),"
+                                       "(3, 30, 'ação', 'A', 2, NULL);"));
+        database_ = ScratchDb::Alias(path_);
         database_->SetDriverName(QStringLiteral("ORACLE"));
-        database_->Params().Add(QStringLiteral("PATH=") + path_);
         database_->Open();
         Db() = static_cast<sqlite3*>(database_->Handle());
         sqlite3_create_function(Db(), "ACC.PKG.TWICE", 1, SQLITE_UTF8, nullptr, Twice, nullptr,
@@ -299,19 +293,11 @@ TEST_F(OracleDialectTest, SetRoleCallsTheRoutineWithoutShowingThePasswordToTheEn
 // A module adopts a host's connection and lets it go again: it must leave no function of its
 // own code behind, and must not take away functions the host registered itself.
 TEST(OracleDialectAttach, DetachLeavesTheHostsConnectionAsItWas) {
-    sqlite3* host = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &host), SQLITE_OK);
+    const SqliteApi::THandle connection =
+        SqliteApi::Open(QStringLiteral(":memory:"), SqliteApi::kOpenCreate);
+    sqlite3* host = connection.get();
     // What the host sees: the routine's result, or the engine's error.
-    auto run = [&](const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(host, sql, -1, &s, nullptr) != SQLITE_OK)
-            return QString::fromUtf8(sqlite3_errmsg(host));
-        sqlite3_step(s);
-        const QString v =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        return v;
-    };
+    auto run = [&](const char* sql) { return ScratchDb::Value(host, sql); };
     const char* const probe = "SELECT ora_upper('ção') || ('A' LIKE 'a')";
     {
         auto conn = TSqliteConnection::Adopt(host, QStringLiteral("ORACLE"));
@@ -325,5 +311,4 @@ TEST(OracleDialectAttach, DetachLeavesTheHostsConnectionAsItWas) {
     hostDialect.Attach(host); // the host registers them itself
     { auto conn = TSqliteConnection::Adopt(host, QStringLiteral("ORACLE")); }
     EXPECT_EQ(run(probe), QStringLiteral("ÇÃO0"));
-    sqlite3_close(host);
 }

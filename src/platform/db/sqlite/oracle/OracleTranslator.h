@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OracleCatalog.h"
-#include "SqlLexer.h"
+#include "platform/db/sql/SqlLexer.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,17 +1,18 @@
 #include "OracleCatalog.h"
 
+#include "platform/db/sqlite/SqliteStmt.h"
+
 #include <sqlite3.h>
 
 namespace {
 
 void ReadNames(sqlite3* db, const char* sql, QSet<QString>& into) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (text) into.insert(QString::fromUtf8(text).toUpper());
+    TSqliteStmt stmt;
+    if (stmt.Prepare(db, sql) != SQLITE_OK) return;
+    while (stmt.StepRow()) {
+        const QString text = stmt.ColumnText(0);
+        if (!text.isNull()) into.insert(text.toUpper());
     }
-    sqlite3_finalize(stmt);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "OracleDateFormat.h"
 
-#include "EDatabaseError.h"
+#include "platform/db/EDatabaseError.h"
 
 #include <QDate>
 #include <QDateTime>

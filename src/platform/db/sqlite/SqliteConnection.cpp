@@ -1,7 +1,8 @@
 #include "SqliteConnection.h"
 
-#include "EDatabaseError.h"
+#include "SqliteApi.h"
 #include "SqliteStatement.h"
+#include "platform/db/EDatabaseError.h"
 
 #include <sqlite3.h>
 
@@ -16,21 +17,16 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
     auto dialect = SqliteDialects::Create(dialectName);
     if (path.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg =
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw EDatabaseError(
-            QStringLiteral("Não foi possível abrir o banco de dados '%1': %2").arg(path, msg));
+    SqliteApi::THandle db;
+    try {
+        db = SqliteApi::Open(path, SqliteApi::kOpenOneThread);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados '%1': %2")
+                                 .arg(path, e.Message()));
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    std::unique_ptr<TSqliteConnection> conn(new TSqliteConnection(db, true, std::move(dialect)));
+    SqliteApi::SetServerRules(db.get());
+    std::unique_ptr<TSqliteConnection> conn(
+        new TSqliteConnection(db.release(), true, std::move(dialect)));
     conn->ExecDirect(QStringLiteral("PRAGMA foreign_keys = ON"));
     conn->ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
     return conn;
@@ -38,9 +34,13 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
 
 std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db,
                                                             const QString& dialectName) {
+    return Adopt(db, SqliteDialects::Create(dialectName));
+}
+
+std::unique_ptr<TSqliteConnection>
+TSqliteConnection::Adopt(sqlite3* db, std::shared_ptr<TSqliteDialect> dialect) {
     if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
-    return std::unique_ptr<TSqliteConnection>(
-        new TSqliteConnection(db, false, SqliteDialects::Create(dialectName)));
+    return std::unique_ptr<TSqliteConnection>(new TSqliteConnection(db, false, std::move(dialect)));
 }
 
 std::unique_ptr<TSqliteConnection> TSqliteConnection::Take(sqlite3* db,
@@ -67,7 +67,7 @@ TSqliteConnection::~TSqliteConnection() {
 }
 
 void TSqliteConnection::ThrowError() const {
-    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw EDatabaseError(SqliteApi::ErrorText(db_));
 }
 
 QStringList TSqliteConnection::Translate(const QString& sql) {
@@ -84,12 +84,7 @@ std::unique_ptr<IDriverStatement> TSqliteConnection::Prepare(const QString& sql)
 }
 
 void TSqliteConnection::ExecDirect(const QString& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
-        sqlite3_free(err);
-        throw EDatabaseError(msg);
-    }
+    SqliteApi::Exec(db_, sql);
 }
 
 void TSqliteConnection::NotifyBeforeWrite() {

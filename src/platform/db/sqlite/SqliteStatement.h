@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Driver.h"
+#include "SqliteStmt.h"
+#include "platform/db/Driver.h"
 
 #include <vector>
 
-struct sqlite3_stmt;
 class TSqliteConnection;
 
 // A prepared program: the statements one text translates to. Leading statements run to
@@ -34,11 +34,11 @@ public:
 
 private:
     void CheckAlive() const;
-    void BindAll(sqlite3_stmt* stmt);
-    bool Step(sqlite3_stmt* stmt);
+    void BindAll(TSqliteStmt& stmt);
+    bool Step(TSqliteStmt& stmt);
 
     TSqliteConnection* connection_;
-    std::vector<sqlite3_stmt*> stmts_;
+    std::vector<TSqliteStmt> stmts_;
     std::vector<QVariant> values_; // by parameter number (index 0 unused)
     bool hasRow_ = false;
     bool executed_ = false;

@@ -26,6 +26,8 @@ public:
     virtual bool EmptyStringIsNull() const { return false; }
 };
 
+// Dialects register themselves by name, each from its own library, through an explicit
+// call of whoever needs them (a static initialiser in a static library could be dropped).
 namespace SqliteDialects {
 using Factory = std::function<std::shared_ptr<TSqliteDialect>()>;
 void Register(const QString& name, Factory factory);

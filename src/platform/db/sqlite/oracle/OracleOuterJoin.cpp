@@ -1,6 +1,6 @@
 #include "OracleOuterJoin.h"
 
-#include "EDatabaseError.h"
+#include "platform/db/EDatabaseError.h"
 
 #include <QStringList>
 #include <algorithm>

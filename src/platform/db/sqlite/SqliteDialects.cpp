@@ -1,16 +1,12 @@
-#include "EDatabaseError.h"
-#include "OracleDialect.h"
 #include "SqliteDialect.h"
+#include "platform/db/EDatabaseError.h"
 
 #include <QHash>
 
 namespace SqliteDialects {
 namespace {
 QHash<QString, Factory>& Factories() {
-    // Built in rather than registered by a static initialiser, which a static library
-    // would drop when nothing refers to it.
-    static QHash<QString, Factory> factories{
-        {QStringLiteral("ORACLE"), [] { return std::make_shared<TOracleDialect>(); }}};
+    static QHash<QString, Factory> factories;
     return factories;
 }
 } // namespace

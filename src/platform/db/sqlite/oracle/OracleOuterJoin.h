@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlLexer.h"
+#include "platform/db/sql/SqlLexer.h"
 
 #include <QString>
 #include <vector>

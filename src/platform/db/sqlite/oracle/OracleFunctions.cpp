@@ -1,8 +1,10 @@
 #include "OracleFunctions.h"
 
-#include "EDatabaseError.h"
 #include "OracleDateFormat.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,20 +16,9 @@
 namespace OracleFunctions {
 namespace {
 
-QString Text(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return QString::fromUtf8(p, sqlite3_value_bytes(v));
-}
-
-void ResultText(sqlite3_context* ctx, const QString& s) {
-    const QByteArray b = s.toUtf8();
-    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
-void ResultError(sqlite3_context* ctx, const QString& s) {
-    const QByteArray b = s.toUtf8();
-    sqlite3_result_error(ctx, b.constData(), int(b.size()));
-}
+using SqliteApi::ResultError;
+using SqliteApi::ResultText;
+using SqliteApi::Text;
 
 // Oracle has no empty text: '' is NULL.
 bool IsNull(sqlite3_value* v) {
@@ -211,20 +202,18 @@ void Marker(sqlite3_context* ctx, int, sqlite3_value**) {
 // the engine's result code; *rows counts the rows returned, *value holds the first column.
 int RunSequenceStatement(sqlite3* db, const char* sql, const QString& name, qint64 a, qint64 b,
                          int* rows = nullptr, qint64* value = nullptr) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    TSqliteStmt stmt;
+    int rc = stmt.Prepare(db, sql);
     if (rc != SQLITE_OK) return rc;
-    const QByteArray n = name.toUtf8();
-    const int count = sqlite3_bind_parameter_count(stmt);
-    sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    if (count >= 2) sqlite3_bind_int64(stmt, 2, a);
-    if (count >= 3) sqlite3_bind_int64(stmt, 3, b);
+    const int count = sqlite3_bind_parameter_count(stmt.Get());
+    stmt.Bind(1, name);
+    if (count >= 2) stmt.Bind(2, a);
+    if (count >= 3) stmt.Bind(3, b);
     int found = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (found++ == 0 && value) *value = sqlite3_column_int64(stmt, 0);
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        if (found++ == 0 && value) *value = stmt.ColumnInt64(0);
     }
     if (rows) *rows = found;
-    sqlite3_finalize(stmt);
     return rc;
 }
 
@@ -248,7 +237,7 @@ void NextVal(sqlite3_context* ctx, int, sqlite3_value** argv) {
                              name, 0, 0, &rows, &value);
     if (rc != SQLITE_DONE && rc != SQLITE_ERROR) {
         // Busy, locked and the like: the engine's own text says more than "no sequence".
-        ResultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
+        ResultError(ctx, SqliteApi::ErrorText(db));
         return;
     }
     if (rows == 0) {
@@ -277,7 +266,7 @@ void CreateSequence(sqlite3_context* ctx, int, sqlite3_value** argv) {
             ctx, QStringLiteral("ORA-00955: o nome %1 já está sendo usado por um objeto existente")
                      .arg(name));
     else if (rc != SQLITE_DONE)
-        ResultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
+        ResultError(ctx, SqliteApi::ErrorText(db));
     else
         sqlite3_result_null(ctx);
 }
@@ -329,13 +318,11 @@ const TEntry kFunctions[] = {
 } // namespace
 
 bool Registered(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_function_list WHERE name = 'oracle_dialect'",
-                           -1, &stmt, nullptr) != SQLITE_OK)
+    TSqliteStmt stmt;
+    if (stmt.Prepare(db, "SELECT 1 FROM pragma_function_list WHERE name = 'oracle_dialect'") !=
+        SQLITE_OK)
         return false;
-    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
-    sqlite3_finalize(stmt);
-    return found;
+    return stmt.StepRow();
 }
 
 void Register(sqlite3* db) {
@@ -344,17 +331,17 @@ void Register(sqlite3* db) {
             SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
         if (sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.function, nullptr,
                                        nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw EDatabaseError(SqliteApi::ErrorText(db));
     }
     // Oracle's LIKE minds letter case; the engine's own function does so on request.
-    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    SqliteApi::TryExec(db, "PRAGMA case_sensitive_like = ON");
 }
 
 void Unregister(sqlite3* db) {
     for (const TEntry& e : kFunctions)
         sqlite3_create_function_v2(db, e.name, e.args, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                    nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA case_sensitive_like = OFF", nullptr, nullptr, nullptr);
+    SqliteApi::TryExec(db, "PRAGMA case_sensitive_like = OFF");
 }
 
 } // namespace OracleFunctions

@@ -1,9 +1,8 @@
 #include "SqliteStatement.h"
 
-#include "EDatabaseError.h"
+#include "SqliteApi.h"
 #include "SqliteConnection.h"
-#include "platform/base/FormatSettings.h"
-#include "platform/base/Variants.h"
+#include "platform/db/EDatabaseError.h"
 
 #include <sqlite3.h>
 
@@ -17,12 +16,11 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection* connection, const QStringL
             const char* end = tail + utf8.size();
             // A text may hold several statements (a translated block); prepare each.
             while (tail < end) {
-                sqlite3_stmt* stmt = nullptr;
+                TSqliteStmt stmt;
                 const char* next = nullptr;
-                if (sqlite3_prepare_v2(connection_->Db(), tail, int(end - tail), &stmt, &next) !=
-                    SQLITE_OK)
+                if (stmt.Prepare(connection_->Db(), tail, int(end - tail), &next) != SQLITE_OK)
                     connection_->ThrowError();
-                if (stmt) stmts_.push_back(stmt);
+                if (stmt) stmts_.push_back(std::move(stmt));
                 if (!next || next == tail) break;
                 tail = next;
             }
@@ -43,8 +41,6 @@ TSqliteStatement::~TSqliteStatement() {
 }
 
 void TSqliteStatement::Detach() {
-    for (sqlite3_stmt* s : stmts_)
-        sqlite3_finalize(s);
     stmts_.clear();
     hasRow_ = false;
 }
@@ -60,68 +56,25 @@ void TSqliteStatement::Bind(int number, const QVariant& value) {
     values_[size_t(number)] = value;
 }
 
-void TSqliteStatement::BindAll(sqlite3_stmt* stmt) {
+void TSqliteStatement::BindAll(TSqliteStmt& stmt) {
     const bool emptyIsNull = connection_->Dialect() && connection_->Dialect()->EmptyStringIsNull();
-    const int count = sqlite3_bind_parameter_count(stmt);
+    const int count = sqlite3_bind_parameter_count(stmt.Get());
     for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        const char* name = sqlite3_bind_parameter_name(stmt.Get(), i);
         if (!name || name[0] != '?') continue;
         const int number = atoi(name + 1);
         const QVariant v = size_t(number) < values_.size() ? values_[size_t(number)] : QVariant();
-        int rc = SQLITE_OK;
-        if (Variants::IsNull(v)) {
-            rc = sqlite3_bind_null(stmt, i);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, i, v.toDouble());
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
-                break;
-            case QMetaType::QDateTime:
-            case QMetaType::QDate: {
-                const QByteArray t =
-                    FormatSettings::DateTimeToIso(Variants::ToDateTime(v)).toUtf8();
-                rc = sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QString s = Variants::ToString(v);
-                if (s.isEmpty() && emptyIsNull) {
-                    rc = sqlite3_bind_null(stmt, i);
-                } else {
-                    const QByteArray t = s.toUtf8();
-                    rc = sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                }
-            }
-            }
-        }
-        if (rc != SQLITE_OK) connection_->ThrowError();
+        if (stmt.Bind(i, v, emptyIsNull) != SQLITE_OK) connection_->ThrowError();
     }
 }
 
-bool TSqliteStatement::Step(sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
+bool TSqliteStatement::Step(TSqliteStmt& stmt) {
+    const int rc = stmt.Step();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     // The engine's own text, unchanged: error texts are what the server tells the user.
-    const QString message = QString::fromUtf8(sqlite3_errmsg(connection_->Db()));
-    sqlite3_reset(stmt);
+    const QString message = SqliteApi::ErrorText(connection_->Db());
+    stmt.Reset();
     throw EDatabaseError(message);
 }
 
@@ -130,8 +83,8 @@ void TSqliteStatement::Execute() {
     hasRow_ = false;
     rowsAffected_ = 0;
     if (executed_)
-        for (sqlite3_stmt* s : stmts_)
-            sqlite3_reset(s);
+        for (TSqliteStmt& s : stmts_)
+            s.Reset();
     executed_ = true;
     // A text that became several statements (a PL/SQL block) runs as one statement does:
     // when one fails, what the others wrote is undone.
@@ -139,9 +92,9 @@ void TSqliteStatement::Execute() {
     if (program) connection_->ExecDirect(QStringLiteral("SAVEPOINT quira_program"));
     try {
         for (size_t k = 0; k < stmts_.size(); ++k) {
-            sqlite3_stmt* stmt = stmts_[k];
+            TSqliteStmt& stmt = stmts_[k];
             BindAll(stmt);
-            const bool writes = !sqlite3_stmt_readonly(stmt);
+            const bool writes = !sqlite3_stmt_readonly(stmt.Get());
             if (writes) connection_->NotifyBeforeWrite();
             const bool last = k + 1 == stmts_.size();
             bool row = Step(stmt);
@@ -155,10 +108,10 @@ void TSqliteStatement::Execute() {
         }
     } catch (...) {
         if (program) {
-            for (sqlite3_stmt* s : stmts_)
-                sqlite3_reset(s);
-            sqlite3_exec(connection_->Db(), "ROLLBACK TO quira_program; RELEASE quira_program",
-                         nullptr, nullptr, nullptr);
+            for (TSqliteStmt& s : stmts_)
+                s.Reset();
+            SqliteApi::TryExec(connection_->Db(),
+                               "ROLLBACK TO quira_program; RELEASE quira_program");
         }
         hasRow_ = false;
         throw;
@@ -174,22 +127,22 @@ bool TSqliteStatement::Next() {
 }
 
 int TSqliteStatement::ColumnCount() const {
-    return stmts_.empty() ? 0 : sqlite3_column_count(stmts_.back());
+    return stmts_.empty() ? 0 : sqlite3_column_count(stmts_.back().Get());
 }
 
 QString TSqliteStatement::ColumnName(int column) const {
     CheckAlive();
-    return QString::fromUtf8(sqlite3_column_name(stmts_.back(), column));
+    return QString::fromUtf8(sqlite3_column_name(stmts_.back().Get(), column));
 }
 
 QString TSqliteStatement::ColumnDeclaredType(int column) const {
     CheckAlive();
-    const char* d = sqlite3_column_decltype(stmts_.back(), column);
+    const char* d = sqlite3_column_decltype(stmts_.back().Get(), column);
     return d ? QString::fromUtf8(d) : QString();
 }
 
 TCellType TSqliteStatement::CellType(int column) const {
-    switch (sqlite3_column_type(stmts_.back(), column)) {
+    switch (sqlite3_column_type(stmts_.back().Get(), column)) {
     case SQLITE_INTEGER:
         return TCellType::Integer;
     case SQLITE_FLOAT:
@@ -204,21 +157,21 @@ TCellType TSqliteStatement::CellType(int column) const {
 }
 
 qint64 TSqliteStatement::CellInteger(int column) const {
-    return sqlite3_column_int64(stmts_.back(), column);
+    return sqlite3_column_int64(stmts_.back().Get(), column);
 }
 
 double TSqliteStatement::CellFloat(int column) const {
-    return sqlite3_column_double(stmts_.back(), column);
+    return sqlite3_column_double(stmts_.back().Get(), column);
 }
 
 std::string_view TSqliteStatement::CellBytes(int column) const {
-    sqlite3_stmt* s = stmts_.back();
+    sqlite3_stmt* s = stmts_.back().Get();
     const void* p = sqlite3_column_blob(s, column);
     const int n = sqlite3_column_bytes(s, column);
     return p ? std::string_view(static_cast<const char*>(p), size_t(n)) : std::string_view();
 }
 void TSqliteStatement::ReadRow(std::vector<TCell>& cells) const {
-    sqlite3_stmt* s = stmts_.back();
+    sqlite3_stmt* s = stmts_.back().Get();
     const int n = sqlite3_column_count(s);
     cells.resize(size_t(n));
     for (int c = 0; c < n; ++c) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Driver.h"
 #include "SqliteDialect.h"
+#include "platform/db/Driver.h"
 
 #include <QHash>
 #include <set>
@@ -18,6 +18,8 @@ public:
     static std::unique_ptr<TSqliteConnection> Open(const QString& path, const QString& dialect);
     // Uses a connection that a host opened; the host keeps owning it.
     static std::unique_ptr<TSqliteConnection> Adopt(sqlite3* db, const QString& dialect);
+    static std::unique_ptr<TSqliteConnection> Adopt(sqlite3* db,
+                                                    std::shared_ptr<TSqliteDialect> dialect);
     // Takes over a connection opened and set up elsewhere (a suite database opened by the
     // server code) and closes it when done.
     static std::unique_ptr<TSqliteConnection> Take(sqlite3* db, const QString& dialect);

@@ -1,8 +1,8 @@
 #include "OracleTranslator.h"
 
-#include "EDatabaseError.h"
 #include "OracleFunctions.h"
 #include "OracleOuterJoin.h"
+#include "platform/db/EDatabaseError.h"
 
 namespace {
 
