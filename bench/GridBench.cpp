@@ -8,9 +8,9 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/grid/TDBGrid.h"
+#include "platform/ui/forms/TForm.h"
 
 #include "BenchData.h"
 #include <QApplication>

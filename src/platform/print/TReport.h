@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportTypes.h"
-#include "TReportPage.h"
+#include "platform/print/ReportTypes.h"
+#include "platform/print/TReportPage.h"
 #include "platform/db/TDataSource.h"
 
 #include <QDateTime>

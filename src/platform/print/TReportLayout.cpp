@@ -1,8 +1,8 @@
 #include "TReportLayout.h"
 
-#include "TReport.h"
-#include "TReportBand.h"
-#include "TReportItem.h"
+#include "platform/print/TReport.h"
+#include "platform/print/TReportBand.h"
+#include "platform/print/items/TReportItem.h"
 #include "platform/db/TDataSet.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportTypes.h"
-#include "TReportPage.h"
-#include "TTextMetrics.h"
+#include "platform/print/ReportTypes.h"
+#include "platform/print/TReportPage.h"
+#include "platform/print/TTextMetrics.h"
 #include "platform/db/TDataSet.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "TReportOutput.h"
 
-#include "TPagePainter.h"
-#include "TReport.h"
+#include "platform/print/TPagePainter.h"
+#include "platform/print/TReport.h"
 #include "platform/base/Exception.h"
 
 #include <QPageSize>

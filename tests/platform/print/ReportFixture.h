@@ -5,12 +5,12 @@
 #include "platform/db/TQuery.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportLine.h"
-#include "platform/print/TReportMemo.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportLine.h"
+#include "platform/print/items/TReportMemo.h"
+#include "platform/print/items/TReportSysData.h"
 
 #include <gtest/gtest.h>
 #include <memory>

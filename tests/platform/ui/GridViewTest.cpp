@@ -1,13 +1,13 @@
 #include "DataUiTest.h"
 #include "platform/db/TField.h"
-#include "platform/ui/FormatFloat.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TcxGrid.h"
-#include "platform/ui/TcxGridBand.h"
-#include "platform/ui/TcxGridDBBandedColumn.h"
-#include "platform/ui/TcxGridDBBandedTableView.h"
-#include "platform/ui/TcxGridDBTableView.h"
-#include "platform/ui/TcxGridFooter.h"
+#include "platform/ui/grid/FormatFloat.h"
+#include "platform/ui/forms/TForm.h"
+#include "platform/ui/grid/TcxGrid.h"
+#include "platform/ui/grid/TcxGridBand.h"
+#include "platform/ui/grid/TcxGridDBBandedColumn.h"
+#include "platform/ui/grid/TcxGridDBBandedTableView.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
+#include "platform/ui/grid/TcxGridFooter.h"
 
 #include <QHeaderView>
 #include <QTest>

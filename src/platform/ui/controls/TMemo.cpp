@@ -1,0 +1,39 @@
+#include "TMemo.h"
+
+#include "platform/ui/app/Guard.h"
+
+#include <QRegularExpression>
+
+TMemo::TMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) {
+    setObjectName(name);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, Guarded(this, [this] {
+                if (TNotifyEvent handler = OnChange) handler(this);
+            }));
+}
+
+QStringList TMemo::Lines() const {
+    const QString text = toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void TMemo::SetLines(const QStringList& lines) {
+    QStringList split;
+    for (const QString& line : lines)
+        split += line.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    setPlainText(split.join(QLatin1Char('\n')));
+}
+
+void TMemo::focusInEvent(QFocusEvent* e) {
+    QPlainTextEdit::focusInEvent(e);
+    HandleFocusIn(e);
+}
+
+void TMemo::focusOutEvent(QFocusEvent* e) {
+    QPlainTextEdit::focusOutEvent(e);
+    HandleFocusOut(e);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* e) {
+    HandleKeyPress(e, [this](QKeyEvent* k) { QPlainTextEdit::keyPressEvent(k); });
+}
