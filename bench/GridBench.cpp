@@ -9,8 +9,8 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/app/TApplication.h"
-#include "platform/ui/grid/TDBGrid.h"
 #include "platform/ui/forms/TForm.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 #include "BenchData.h"
 #include <QApplication>

@@ -2,11 +2,11 @@
 #include "../support/Screenshot.h"
 #include "../support/SuiteDbFixture.h"
 #include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/dbcontrols/TDBComboBox.h"
 #include "platform/ui/dbcontrols/TDBEdit.h"
 #include "platform/ui/dbcontrols/TDBNavigator.h"
 #include "platform/ui/dialogs/TMessageDialog.h"
-#include "platform/ui/controls/TSpeedButton.h"
 #include "search/QueryMarkers.h"
 #include "search/TF_FiltroGlobal2.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/db/TDataSource.h"
 #include "platform/print/ReportTypes.h"
 #include "platform/print/TReportPage.h"
-#include "platform/db/TDataSource.h"
 
 #include <QDateTime>
 #include <QFont>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/ReportPages.h"
 #include "../../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -15,19 +16,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
-
-inline double Mm(double units96) {
-    return units96 * 25.4 / 96;
-}
-
-// The first element an item or band of that name put on the page; a failure and an
-// empty element when there is none.
-inline const TDisplayItem& Item(const TReportPage& page, const QString& name) {
-    static const TDisplayItem none;
-    const TDisplayItem* item = page.Find(name);
-    if (!item) ADD_FAILURE() << "page " << page.number << " has no " << name.toStdString();
-    return item ? *item : none;
-}
 
 // A scratch table ITEM(CODE, NAME, NOTE, BORN) and a listing-like report over it: page
 // header with title and rule, silver column header, one line per row, footer with the

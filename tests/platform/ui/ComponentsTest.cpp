@@ -1,13 +1,13 @@
 #include "platform/ui/forms/Components.h"
 #include "../../support/UiTest.h"
 #include "platform/ui/controls/TEdit.h"
-#include "platform/ui/forms/TForm.h"
 #include "platform/ui/controls/TMenuItem.h"
 #include "platform/ui/controls/TPopupMenu.h"
 #include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/controls/TToolBar.h"
 #include "platform/ui/controls/TToolButton.h"
 #include "platform/ui/dialogs/TTranslation.h"
+#include "platform/ui/forms/TForm.h"
 #include "platform/ui/forms/ToolbarFrame.h"
 
 // A kind of speed button: it reports its own class name, not "TSpeedButton".

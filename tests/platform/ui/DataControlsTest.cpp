@@ -2,12 +2,12 @@
 #include "DataUiTest.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TField.h"
-#include "platform/ui/forms/Focus.h"
 #include "platform/ui/dbcontrols/TDBCheckBox.h"
 #include "platform/ui/dbcontrols/TDBComboBox.h"
 #include "platform/ui/dbcontrols/TDBEdit.h"
 #include "platform/ui/dbcontrols/TDBNavigator.h"
 #include "platform/ui/dbcontrols/TDBText.h"
+#include "platform/ui/forms/Focus.h"
 #include "platform/ui/forms/TForm.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 #include "../../support/UiTest.h"
 #include "platform/ui/controls/Glyphs.h"
 #include "platform/ui/controls/TBevel.h"
-#include "platform/ui/forms/TForm.h"
 #include "platform/ui/controls/TLabel.h"
 #include "platform/ui/controls/TPanel.h"
 #include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/controls/TToolBar.h"
 #include "platform/ui/controls/TToolButton.h"
+#include "platform/ui/forms/TForm.h"
 #include "platform/ui/forms/ToolbarFrame.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "TReportDBText.h"
 
-#include "platform/print/TReport.h"
 #include "platform/db/TDataSet.h"
+#include "platform/print/TReport.h"
 
 TDataSet* TReportDBText::DataSet() const {
     if (dataSet_) return dataSet_;

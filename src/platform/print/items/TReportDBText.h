@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/print/items/TReportText.h"
 #include "platform/db/TDataSet.h"
+#include "platform/print/items/TReportText.h"
 
 #include <QPointer>
 

@@ -50,7 +50,9 @@ QRectF TReportItem::FrameMm(const TPrintContext& context, double widthMm) const 
     return QRectF(x, ToMm(top_), widthMm, ToMm(height_));
 }
 
-Qt::Alignment TReportItem::QtAlignment() const { return ToQtAlignment(alignment_); }
+Qt::Alignment TReportItem::QtAlignment() const {
+    return ToQtAlignment(alignment_);
+}
 
 void TReportItem::AddFill(const TPrintContext& context, const QRectF& rect,
                           std::vector<TDisplayItem>& out) const {

@@ -1,9 +1,9 @@
 #include "TReportMemo.h"
 
-#include "platform/print/TReport.h"
-#include "platform/print/items/TReportDBText.h"
-#include "platform/print/TTextMetrics.h"
 #include "platform/db/TDataSet.h"
+#include "platform/print/TReport.h"
+#include "platform/print/TTextMetrics.h"
+#include "platform/print/items/TReportDBText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/print/items/TReportItem.h"
 #include "platform/db/TDataSet.h"
+#include "platform/print/items/TReportItem.h"
 
 #include <QPointer>
 

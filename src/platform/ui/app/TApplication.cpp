@@ -1,7 +1,7 @@
 #include "TApplication.h"
 
-#include "platform/ui/forms/TForm.h"
 #include "platform/base/Exception.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QApplication>
 #include <QKeyEvent>

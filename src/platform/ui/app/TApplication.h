@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/app/UiTypes.h"
 #include "platform/base/Exception.h"
+#include "platform/ui/app/UiTypes.h"
 
 #include <QWidget>
 #include <exception>

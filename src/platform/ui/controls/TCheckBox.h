@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ui/controls/TWinControl.h"
+#include "platform/ui/controls/TButtonControl.h"
 
 #include <QCheckBox>
 
 // A check box. OnClick runs when the user toggles it and when code changes Checked.
-class TCheckBox : public QCheckBox, public TWinControl {
+class TCheckBox : public TButtonControl<QCheckBox> {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
@@ -13,14 +13,6 @@ class TCheckBox : public QCheckBox, public TWinControl {
 public:
     explicit TCheckBox(QWidget* parent, const QString& name = {}, const QString& caption = {});
 
-    TNotifyEvent OnClick;
-
-    bool Checked() const { return isChecked(); }
-    // A change runs OnClick directly: its failure passes on to the caller.
-    void SetChecked(bool on);
-
 protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool ClickRuns(bool) const override { return true; }
 };

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 TComboBox::TComboBox(QWidget* parent, const QString& name, TStyle style)
-    : QComboBox(parent), style_(style) {
+    : TControl(parent), style_(style) {
     setObjectName(name);
     SetStyle(style);
     auto changed = Guarded(this, [this] { Change(); });
@@ -50,18 +50,4 @@ void TComboBox::SetText(const QString& text) {
 void TComboBox::SetSorted(bool on) {
     sorted_ = on;
     if (on) SetItems(Items());
-}
-
-void TComboBox::focusInEvent(QFocusEvent* e) {
-    QComboBox::focusInEvent(e);
-    HandleFocusIn(e);
-}
-
-void TComboBox::focusOutEvent(QFocusEvent* e) {
-    QComboBox::focusOutEvent(e);
-    HandleFocusOut(e);
-}
-
-void TComboBox::keyPressEvent(QKeyEvent* e) {
-    HandleKeyPress(e, [this](QKeyEvent* k) { QComboBox::keyPressEvent(k); });
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A drop-down list: with csDropDownList the user picks an item and cannot type.
-class TComboBox : public QComboBox, public TWinControl {
+class TComboBox : public TControl<QComboBox> {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
@@ -35,9 +35,6 @@ public:
 protected:
     // Runs OnChange; a control bound to data writes its field first.
     virtual void Change();
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TStyle style_;

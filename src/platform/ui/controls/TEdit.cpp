@@ -4,7 +4,7 @@
 
 #include <QMouseEvent>
 
-TEdit::TEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
+TEdit::TEdit(QWidget* parent, const QString& name) : TControl(parent) {
     setObjectName(name);
     connect(this, &QLineEdit::textChanged, this, Guarded(this, [this] {
                 if (TNotifyEvent handler = OnChange) handler(this);
@@ -17,21 +17,7 @@ void TEdit::SetCharCase(TCharCase charCase) {
     if (charCase == TCharCase::ecLowerCase) setText(text().toLower());
 }
 
-void TEdit::focusInEvent(QFocusEvent* e) {
-    QLineEdit::focusInEvent(e);
-    HandleFocusIn(e);
-}
-
-void TEdit::focusOutEvent(QFocusEvent* e) {
-    QLineEdit::focusOutEvent(e);
-    HandleFocusOut(e);
-}
-
-void TEdit::keyPressEvent(QKeyEvent* e) {
-    HandleKeyPress(e, [this](QKeyEvent* k) { EditKeyPress(k); });
-}
-
-void TEdit::EditKeyPress(QKeyEvent* k) {
+void TEdit::ControlKeyPress(QKeyEvent* k) {
     if (charCase_ == TCharCase::ecNormal || k->text().isEmpty()) {
         QLineEdit::keyPressEvent(k);
         return;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 // A one-line edit box.
-class TEdit : public QLineEdit, public TWinControl {
+class TEdit : public TControl<QLineEdit> {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
@@ -29,13 +29,10 @@ public:
     void SetReadOnly(bool on) { setReadOnly(on); }
 
 protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    // The edit's own handling of a key, after the key handlers let it through.
-    virtual void EditKeyPress(QKeyEvent* k);
+    // Letters typed are converted to the edit's character case.
+    void ControlKeyPress(QKeyEvent* k) override;
 
 private:
     TCharCase charCase_ = TCharCase::ecNormal;

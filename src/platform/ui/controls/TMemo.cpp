@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-TMemo::TMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) {
+TMemo::TMemo(QWidget* parent, const QString& name) : TControl(parent) {
     setObjectName(name);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, Guarded(this, [this] {
@@ -22,18 +22,4 @@ void TMemo::SetLines(const QStringList& lines) {
     for (const QString& line : lines)
         split += line.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     setPlainText(split.join(QLatin1Char('\n')));
-}
-
-void TMemo::focusInEvent(QFocusEvent* e) {
-    QPlainTextEdit::focusInEvent(e);
-    HandleFocusIn(e);
-}
-
-void TMemo::focusOutEvent(QFocusEvent* e) {
-    QPlainTextEdit::focusOutEvent(e);
-    HandleFocusOut(e);
-}
-
-void TMemo::keyPressEvent(QKeyEvent* e) {
-    HandleKeyPress(e, [this](QKeyEvent* k) { QPlainTextEdit::keyPressEvent(k); });
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // A multi-line text box; Enter starts a new line.
-class TMemo : public QPlainTextEdit, public TWinControl {
+class TMemo : public TControl<QPlainTextEdit> {
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 
@@ -23,9 +23,4 @@ public:
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
     void SetBorder(bool on) { setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame); }
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 };

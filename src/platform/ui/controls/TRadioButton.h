@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/ui/controls/TWinControl.h"
+#include "platform/ui/controls/TButtonControl.h"
 
 #include <QRadioButton>
 
 // A radio button; the buttons of one parent exclude each other. OnClick runs when it
 // becomes checked, by the user or by code.
-class TRadioButton : public QRadioButton, public TWinControl {
+class TRadioButton : public TButtonControl<QRadioButton> {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
@@ -14,13 +14,6 @@ class TRadioButton : public QRadioButton, public TWinControl {
 public:
     explicit TRadioButton(QWidget* parent, const QString& name = {}, const QString& caption = {});
 
-    TNotifyEvent OnClick;
-
-    bool Checked() const { return isChecked(); }
-    void SetChecked(bool on);
-
 protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool ClickRuns(bool checked) const override { return checked; }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/controls/Glyphs.h"
 #include "platform/ui/app/UiTypes.h"
+#include "platform/ui/controls/Glyphs.h"
 
 #include <QAbstractButton>
 #include <QIcon>

@@ -60,3 +60,26 @@ template <class Base> void TWinControl::HandleKeyPress(QKeyEvent* e, Base&& base
     base(pass);
     e->setAccepted(pass->isAccepted());
 }
+
+// A Qt widget class with the control's events wired in, so that each control does not
+// write them out again: enter after the widget's own focus-in, exit after its focus-out,
+// and the key handlers before the widget's own handling of a key (ControlKeyPress).
+template <class Widget> class TControl : public Widget, public TWinControl {
+public:
+    using Widget::Widget;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        Widget::focusInEvent(e);
+        HandleFocusIn(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Widget::focusOutEvent(e);
+        HandleFocusOut(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        HandleKeyPress(e, [this](QKeyEvent* k) { ControlKeyPress(k); });
+    }
+    // The control's own handling of a key that the key handlers let through.
+    virtual void ControlKeyPress(QKeyEvent* k) { Widget::keyPressEvent(k); }
+};

@@ -1,9 +1,9 @@
 #include "TDBCheckBox.h"
 
-#include "platform/ui/app/Guard.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variants.h"
 #include "platform/db/TField.h"
+#include "platform/ui/app/Guard.h"
 
 #include <QSignalBlocker>
 

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "platform/ui/controls/TCheckBox.h"
-#include "platform/ui/dbcontrols/TDBPaintable.h"
-#include "platform/ui/dbcontrols/TFieldDataLink.h"
-
-class TDataSource;
-class TField;
+#include "platform/ui/dbcontrols/TDBFieldControl.h"
 
 // A check box bound to a field. It is ticked when the field holds ValueChecked, clear when
 // it holds ValueUnchecked or nothing; a user's toggle puts the dataset in edit mode and
 // writes ValueChecked or ValueUnchecked into the field at once. Either value may list
 // several texts separated by ';': any of them is recognised, the first is written.
-class TDBCheckBox : public TCheckBox, public TDBPaintable {
+class TDBCheckBox : public TCheckBox, public TDBFieldControl {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(QString ValueChecked READ ValueChecked WRITE SetValueChecked)
@@ -20,20 +16,11 @@ class TDBCheckBox : public TCheckBox, public TDBPaintable {
 public:
     explicit TDBCheckBox(QWidget* parent, const QString& name = {}, const QString& caption = {});
 
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
-    QString DataField() const { return link_.FieldName(); }
-    void SetDataField(const QString& name) { link_.SetFieldName(name); }
-    TField* Field() const { return link_.Field(); }
-    bool ReadOnly() const { return link_.ReadOnly(); }
-    void SetReadOnly(bool on) { link_.SetReadOnly(on); }
-
     QString ValueChecked() const { return valueChecked_; }
     void SetValueChecked(const QString& value);
     QString ValueUnchecked() const { return valueUnchecked_; }
     void SetValueUnchecked(const QString& value);
 
-    TFieldDataLink& PaintLink() override { return link_; }
     void BeginPaintValue(const QVariant& value) override;
     void EndPaintValue() override;
 
@@ -45,7 +32,6 @@ private:
     bool IsChecked(const QVariant& value) const;
     void ShowChecked(bool on);
 
-    TFieldDataLink link_;
     QString valueChecked_ = QStringLiteral("1");
     QString valueUnchecked_ = QStringLiteral("0");
     bool painting_ = false;

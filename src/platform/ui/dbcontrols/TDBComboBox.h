@@ -1,17 +1,13 @@
 #pragma once
 
 #include "platform/ui/controls/TComboBox.h"
-#include "platform/ui/dbcontrols/TDBPaintable.h"
-#include "platform/ui/dbcontrols/TFieldDataLink.h"
-
-class TDataSource;
-class TField;
+#include "platform/ui/dbcontrols/TDBFieldControl.h"
 
 // A combo box bound to a text field: it shows the field's text (no item selected when the
 // list does not hold it), and an item the user picks is written into the field at once,
 // before OnChange runs. In the csDropDown style typed text is written when the box is
 // left or before a post.
-class TDBComboBox : public TComboBox, public TDBPaintable {
+class TDBComboBox : public TComboBox, public TDBFieldControl {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 
@@ -19,20 +15,12 @@ public:
     explicit TDBComboBox(QWidget* parent, const QString& name = {},
                          TStyle style = TStyle::csDropDownList);
 
-    TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
-    QString DataField() const { return link_.FieldName(); }
-    void SetDataField(const QString& name) { link_.SetFieldName(name); }
-    TField* Field() const { return link_.Field(); }
-    bool ReadOnly() const { return link_.ReadOnly(); }
-    void SetReadOnly(bool on) { link_.SetReadOnly(on); }
     // Replace or sort the items and show the field again.
     void SetItems(const QStringList& items);
     void SetSorted(bool on);
 
     void DoExit() override;
 
-    TFieldDataLink& PaintLink() override { return link_; }
     void BeginPaintValue(const QVariant& value) override;
     void EndPaintValue() override;
 
@@ -46,7 +34,6 @@ private:
     void ShowField();
     void ShowText(const QString& text);
 
-    TFieldDataLink link_;
     bool painting_ = false;
     int savedIndex_ = -1;
     QString savedText_;

@@ -1,9 +1,9 @@
 #include "TDBCtrlGrid.h"
 
+#include "platform/db/TField.h"
 #include "platform/ui/app/Guard.h"
 #include "platform/ui/dbcontrols/TDBPaintable.h"
 #include "platform/ui/dbcontrols/TFieldDataLink.h"
-#include "platform/db/TField.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-TDBCtrlGrid::TDBCtrlGrid(QWidget* parent, const QString& name) : QWidget(parent) {
+TDBCtrlGrid::TDBCtrlGrid(QWidget* parent, const QString& name) : TControl(parent) {
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -178,7 +178,7 @@ void TDBCtrlGrid::wheelEvent(QWheelEvent* e) {
 }
 
 // Keys the panel's controls leave alone come up here and move the current row.
-void TDBCtrlGrid::keyPressEvent(QKeyEvent* e) {
+void TDBCtrlGrid::ControlKeyPress(QKeyEvent* e) {
     TDataSet* ds = link_.DataSet();
     int move = 0;
     switch (e->key()) {
@@ -200,14 +200,4 @@ void TDBCtrlGrid::keyPressEvent(QKeyEvent* e) {
     }
     if (ds && ds->Active()) Guard(this, [&] { ds->MoveBy(move); });
     e->accept();
-}
-
-void TDBCtrlGrid::focusInEvent(QFocusEvent* e) {
-    QWidget::focusInEvent(e);
-    HandleFocusIn(e);
-}
-
-void TDBCtrlGrid::focusOutEvent(QFocusEvent* e) {
-    QWidget::focusOutEvent(e);
-    HandleFocusOut(e);
 }

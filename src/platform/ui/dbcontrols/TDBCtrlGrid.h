@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/controls/TWinControl.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/controls/TWinControl.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -14,7 +14,7 @@ class QScrollBar;
 // source, on Panel(): that panel is the current row's and its controls are live; the other
 // rows are drawn from the same controls showing those rows' values. A click on another
 // panel makes its row current (and focuses the control clicked).
-class TDBCtrlGrid : public QWidget, public TWinControl {
+class TDBCtrlGrid : public TControl<QWidget> {
     Q_OBJECT
     Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
 
@@ -40,9 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
+    void ControlKeyPress(QKeyEvent* e) override;
 
 private:
     class Link : public TDataLink {

@@ -49,7 +49,7 @@ bool TDBEdit::ChangesText(const QKeyEvent* k) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-void TDBEdit::EditKeyPress(QKeyEvent* k) {
+void TDBEdit::ControlKeyPress(QKeyEvent* k) {
     if (k->key() == Qt::Key_Escape && link_.IsModified()) {
         link_.Reset();
         selectAll();
@@ -63,7 +63,7 @@ void TDBEdit::EditKeyPress(QKeyEvent* k) {
         k->accept();
         return;
     }
-    TEdit::EditKeyPress(k);
+    TEdit::ControlKeyPress(k);
 }
 
 void TDBEdit::DoEnter() {

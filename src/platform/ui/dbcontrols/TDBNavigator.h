@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/app/UiTypes.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/app/UiTypes.h"
 
 #include <QFlags>
 #include <QWidget>

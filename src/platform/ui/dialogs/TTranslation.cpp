@@ -1,8 +1,8 @@
 #include "TTranslation.h"
 
-#include "platform/ui/forms/Components.h"
 #include "platform/ui/dialogs/TLanguageDispatcher.h"
 #include "platform/ui/dialogs/TMessageDialog.h"
+#include "platform/ui/forms/Components.h"
 
 #include <QAbstractButton>
 #include <QAction>

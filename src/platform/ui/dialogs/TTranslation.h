@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/dialogs/TDialogCaptions.h"
 #include "platform/ui/app/UiTypes.h"
+#include "platform/ui/dialogs/TDialogCaptions.h"
 
 #include <QMap>
 #include <QObject>

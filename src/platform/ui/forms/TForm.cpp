@@ -1,12 +1,12 @@
 #include "TForm.h"
 
-#include "platform/ui/forms/Components.h"
-#include "platform/ui/forms/Focus.h"
 #include "platform/ui/app/Guard.h"
+#include "platform/ui/app/UiErrors.h"
 #include "platform/ui/controls/KeyEvents.h"
 #include "platform/ui/controls/TPopupMenu.h"
 #include "platform/ui/dialogs/TTranslation.h"
-#include "platform/ui/app/UiErrors.h"
+#include "platform/ui/forms/Components.h"
+#include "platform/ui/forms/Focus.h"
 
 #include <QApplication>
 #include <QCloseEvent>

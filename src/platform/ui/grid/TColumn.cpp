@@ -1,7 +1,7 @@
 #include "TColumn.h"
 
-#include "platform/ui/grid/TDBGrid.h"
 #include "platform/db/TField.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 QString TColumn::TTitle::Caption() const {
     if (HasCaption()) return caption_;

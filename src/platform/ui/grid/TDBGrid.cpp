@@ -1,11 +1,11 @@
 #include "TDBGrid.h"
 
-#include "platform/ui/controls/Align.h"
+#include "platform/db/TField.h"
 #include "platform/ui/app/Guard.h"
-#include "platform/ui/grid/TGridIndicator.h"
+#include "platform/ui/controls/Align.h"
 #include "platform/ui/controls/TPopupMenu.h"
 #include "platform/ui/dialogs/TTranslation.h"
-#include "platform/db/TField.h"
+#include "platform/ui/grid/TGridIndicator.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -226,12 +226,12 @@ void TDBGrid::FitDefaultWidths() {
     }
 }
 
-void TDBGrid::GridKey(QKeyEvent* k) {
+void TDBGrid::ControlKeyPress(QKeyEvent* k) {
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         k->accept();
         return;
     }
-    TDataGridView::GridKey(k);
+    TDataGridView::ControlKeyPress(k);
 }
 
 void TDBGrid::mouseReleaseEvent(QMouseEvent* e) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/ui/app/UiTypes.h"
 #include "platform/ui/grid/TDBGridColumns.h"
 #include "platform/ui/grid/TDataGridView.h"
-#include "platform/ui/app/UiTypes.h"
 
 #include <functional>
 
@@ -54,7 +54,7 @@ public:
 protected:
     int KeptColumn() const override { return selectedIndex_; }
     void ColumnChosen(int column) override { selectedIndex_ = column; }
-    void GridKey(QKeyEvent* k) override;
+    void ControlKeyPress(QKeyEvent* k) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-TDataGridView::TDataGridView(QWidget* parent) : QTableView(parent) {
+TDataGridView::TDataGridView(QWidget* parent) : TControl(parent) {
     model_ = new TDataSetModel(this, this);
     setModel(model_);
     setTabKeyNavigation(false);
@@ -68,11 +68,7 @@ void TDataGridView::currentChanged(const QModelIndex& current, const QModelIndex
         QTimer::singleShot(0, this, [this] { FollowDataSet(model_->CurrentRow()); });
 }
 
-void TDataGridView::keyPressEvent(QKeyEvent* e) {
-    HandleKeyPress(e, [this](QKeyEvent* k) { GridKey(k); });
-}
-
-void TDataGridView::GridKey(QKeyEvent* k) {
+void TDataGridView::ControlKeyPress(QKeyEvent* k) {
     TDataSet* ds = model_->DataSet();
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
     std::function<void()> move;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/grid/TDataSetModel.h"
 #include "platform/ui/controls/TWinControl.h"
+#include "platform/ui/grid/TDataSetModel.h"
 
 #include <QTableView>
 
@@ -12,7 +12,7 @@ class TDataSource;
 // dataset's own navigation moves the grid), keys that move the dataset (Up, Down, Page Up,
 // Page Down, Ctrl+Home, Ctrl+End), double click, and enter and exit as one control even
 // while a cell editor has the focus. No key inserts or deletes rows.
-class TDataGridView : public QTableView, public TWinControl, protected IGridColumns {
+class TDataGridView : public TControl<QTableView>, protected IGridColumns {
     Q_OBJECT
 
 public:
@@ -33,13 +33,12 @@ protected:
     // The user made another column current.
     virtual void ColumnChosen(int /*column*/) {}
     // A key after the control's key handlers; the default moves the dataset.
-    virtual void GridKey(QKeyEvent* k);
+    void ControlKeyPress(QKeyEvent* k) override;
 
     void FollowDataSet(int row);
     int VisibleRows() const;
 
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

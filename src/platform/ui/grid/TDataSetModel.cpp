@@ -1,7 +1,7 @@
 #include "TDataSetModel.h"
 
-#include "platform/ui/dbcontrols/TFieldDataLink.h"
 #include "platform/db/TField.h"
+#include "platform/ui/dbcontrols/TFieldDataLink.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ void TDataSetModel::Reset() {
     ResolveFields();
     rows_ = FetchedRows();
     endResetModel();
-    emit DataChanged();
+    emit ContentsChanged();
     emit CurrentRowChanged(CurrentRow());
 }
 
@@ -154,7 +154,7 @@ void TDataSetModel::DataSetChanged() {
     }
     if (rows_ > 0 && !fields_.empty())
         emit dataChanged(index(0, 0), index(rows_ - 1, int(fields_.size()) - 1));
-    emit DataChanged();
+    emit ContentsChanged();
     emit CurrentRowChanged(CurrentRow());
 }
 
@@ -168,14 +168,14 @@ void TDataSetModel::RowsFetched(int) {
     beginInsertRows({}, rows_, rows - 1);
     rows_ = rows;
     endInsertRows();
-    emit DataChanged();
+    emit ContentsChanged();
 }
 
 void TDataSetModel::RecordChanged(TField*) {
     const int row = CurrentRow();
     if (row >= 0 && !fields_.empty())
         emit dataChanged(index(row, 0), index(row, int(fields_.size()) - 1));
-    emit DataChanged();
+    emit ContentsChanged();
 }
 
 void TDataSetModel::DataSetScrolled(int) {

@@ -71,7 +71,7 @@ signals:
     // The dataset entered or left edit or insert mode.
     void StateChanged();
     // Any change of the rows' data (for footers and other summaries).
-    void DataChanged();
+    void ContentsChanged();
 
 protected:
     void ActiveChanged() override;

@@ -1,12 +1,12 @@
 #include "TcxDataSummary.h"
 
-#include "platform/ui/grid/FormatFloat.h"
-#include "platform/ui/grid/TcxGridDBColumn.h"
-#include "platform/ui/grid/TcxGridTableView.h"
-#include "platform/ui/dialogs/TcxLocalizer.h"
 #include "platform/base/Variants.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/dialogs/TcxLocalizer.h"
+#include "platform/ui/grid/FormatFloat.h"
+#include "platform/ui/grid/TcxGridDBColumn.h"
+#include "platform/ui/grid/TcxGridTableView_p.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TcxDataSummary::AddFooterItem(TcxGridDBColumn* column, TcxSummaryKind kind, cons
     item->Format = format;
     items_.push_back(std::move(item));
     stale_ = true;
-    view_->FooterChanged();
+    TcxGridTableViewPrivate::FooterChanged(view_);
     return items_.back().get();
 }
 
@@ -53,7 +53,7 @@ TcxGridDBTableSummaryItem* TcxDataSummary::FooterItem(int index) const {
 void TcxDataSummary::ClearFooter() {
     items_.clear();
     values_.clear();
-    view_->FooterChanged();
+    TcxGridTableViewPrivate::FooterChanged(view_);
 }
 
 void TcxDataSummary::Recalculate() {

@@ -1,20 +1,20 @@
 #include "TcxGridDBColumn.h"
 
-#include "platform/ui/grid/TcxGridTableView.h"
 #include "platform/db/TField.h"
+#include "platform/ui/grid/TcxGridTableView_p.h"
 
 TcxGridDBColumn::TcxGridDBColumn(TcxGridTableView* view, const QString& name)
     : QObject(view), view_(view) {
     setObjectName(name);
-    view_->AddColumn(this);
+    TcxGridTableViewPrivate::AddColumn(view_, this);
 }
 
 TcxGridDBColumn::~TcxGridDBColumn() {
-    if (view_) view_->RemoveColumn(this);
+    if (view_) TcxGridTableViewPrivate::RemoveColumn(view_, this);
 }
 
 int TcxGridDBColumn::Index() const {
-    return view_->IndexOfColumn(this);
+    return TcxGridTableViewPrivate::IndexOfColumn(view_, this);
 }
 
 QString TcxGridDBColumn::Caption() const {
@@ -31,23 +31,23 @@ void TcxGridDBColumn::SetCaption(const QString& caption) {
 
 void TcxGridDBColumn::SetWidth(int width) {
     width_ = qMax(width, minWidth_);
-    view_->ColumnGeometryChanged();
+    TcxGridTableViewPrivate::ColumnGeometryChanged(view_);
 }
 
 int TcxGridDBColumn::ActualWidth() const {
-    return view_->ActualWidth(this);
+    return TcxGridTableViewPrivate::ActualWidth(view_, this);
 }
 
 void TcxGridDBColumn::SetVisible(bool on) {
     if (visible_ == on) return;
     visible_ = on;
-    view_->ColumnGeometryChanged();
+    TcxGridTableViewPrivate::ColumnGeometryChanged(view_);
 }
 
 void TcxGridDBColumn::SetMinWidth(int width) {
     minWidth_ = qMax(0, width);
     if (width_ < minWidth_) width_ = minWidth_;
-    view_->ColumnGeometryChanged();
+    TcxGridTableViewPrivate::ColumnGeometryChanged(view_);
 }
 
 void TcxGridDBColumn::SetHeaderAlignmentHorz(TAlignment alignment) {
@@ -74,12 +74,12 @@ void TcxGridDBColumn::SetFieldName(const QString& name) {
 }
 
 TField* TcxGridDBColumn::Field() const {
-    return view_->ColumnField(this);
+    return TcxGridTableViewPrivate::ColumnField(view_, this);
 }
 
 void TcxGridDBColumn::SetSortOrder(TcxDataSortOrder order) {
     sortOrder_ = order;
-    view_->SortChanged();
+    TcxGridTableViewPrivate::SortChanged(view_);
 }
 
 void TcxGridDBColumn::SetPropertiesKind(TcxEditKind kind) {
@@ -88,5 +88,5 @@ void TcxGridDBColumn::SetPropertiesKind(TcxEditKind kind) {
 }
 
 void TcxGridDBColumn::Changed(bool layout) {
-    view_->ColumnChanged(layout);
+    TcxGridTableViewPrivate::ColumnChanged(view_, layout);
 }

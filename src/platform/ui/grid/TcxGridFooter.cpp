@@ -44,6 +44,7 @@ void TcxGridFooter::paintEvent(QPaintEvent*) {
         p.drawLine(box.topRight(), box.bottomRight());
         p.setPen(palette().color(QPalette::Text));
         p.drawText(box.adjusted(4, 0, -4, 0),
-                   int(ToQtAlignment(column->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine), text);
+                   int(ToQtAlignment(column->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine),
+                   text);
     }
 }

@@ -1,13 +1,14 @@
 #include "TcxGridTableView.h"
+#include "TcxGridTableView_p.h"
 
-#include "platform/ui/grid/FormatFloat.h"
-#include "platform/ui/app/Guard.h"
-#include "platform/ui/dbcontrols/TFieldDataLink.h"
-#include "platform/ui/grid/TcxGrid.h"
-#include "platform/ui/dialogs/TcxLocalizer.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variants.h"
 #include "platform/db/TField.h"
+#include "platform/ui/app/Guard.h"
+#include "platform/ui/dbcontrols/TFieldDataLink.h"
+#include "platform/ui/dialogs/TcxLocalizer.h"
+#include "platform/ui/grid/FormatFloat.h"
+#include "platform/ui/grid/TcxGrid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -112,7 +113,7 @@ TcxGridTableView::TcxGridTableView(QWidget* parent, const QString& name) : TData
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &TcxGridTableView::FooterInvalidated);
     connect(Model(), &QAbstractItemModel::modelReset, this, &TcxGridTableView::ApplyGeometry);
-    connect(Model(), &TDataSetModel::DataChanged, this, &TcxGridTableView::FooterChanged);
+    connect(Model(), &TDataSetModel::ContentsChanged, this, &TcxGridTableView::FooterChanged);
     if (auto* grid = qobject_cast<TcxGrid*>(parent)) grid->AddView(this);
 }
 
@@ -225,40 +226,8 @@ TcxGridDBColumn* TcxGridTableView::ColumnAt(int modelColumn) const {
     return modelColumn >= 0 && modelColumn < order_.size() ? order_.at(modelColumn) : nullptr;
 }
 
-void TcxGridTableView::AddColumn(TcxGridDBColumn* column) {
-    columns_.append(column);
-    RebuildOrder();
-}
-
-void TcxGridTableView::RemoveColumn(TcxGridDBColumn* column) {
-    columns_.removeAll(column);
-    if (focusedColumn_ == column) focusedColumn_ = nullptr;
-    RebuildOrder();
-}
-
-int TcxGridTableView::IndexOfColumn(const TcxGridDBColumn* column) const {
-    return int(columns_.indexOf(const_cast<TcxGridDBColumn*>(column)));
-}
-
 TField* TcxGridTableView::ColumnField(const TcxGridDBColumn* column) const {
     return Model()->ColumnField(ModelColumn(column));
-}
-
-int TcxGridTableView::ActualWidth(const TcxGridDBColumn* column) const {
-    const int m = ModelColumn(column);
-    return m < 0 || horizontalHeader()->isSectionHidden(m) ? 0 : horizontalHeader()->sectionSize(m);
-}
-
-void TcxGridTableView::ColumnChanged(bool layout) {
-    if (layout)
-        RebuildOrder();
-    else
-        Model()->TitlesChanged();
-    FooterChanged();
-}
-
-void TcxGridTableView::ColumnGeometryChanged() {
-    ApplyGeometry();
 }
 
 QList<TcxGridDBColumn*> TcxGridTableView::DisplayOrder() const {
@@ -402,14 +371,14 @@ void TcxGridTableView::ToggleCheck(const QModelIndex& index) {
     });
 }
 
-void TcxGridTableView::GridKey(QKeyEvent* k) {
+void TcxGridTableView::ControlKeyPress(QKeyEvent* k) {
     const QModelIndex current = currentIndex();
     if (k->key() == Qt::Key_Space && current.isValid() && CheckEditable(current.column())) {
         ToggleCheck(current);
         k->accept();
         return;
     }
-    TDataGridView::GridKey(k);
+    TDataGridView::ControlKeyPress(k);
 }
 
 void TcxGridTableView::paintEvent(QPaintEvent* e) {
@@ -441,4 +410,54 @@ void TcxGridTableView::mouseReleaseEvent(QMouseEvent* e) {
         CheckEditable(index.column()))
         ToggleCheck(index);
     pressed_ = {};
+}
+
+// ---------------------------------------------------------------- columns and summaries
+
+void TcxGridTableViewPrivate::AddColumn(TcxGridTableView* view, TcxGridDBColumn* column) {
+    view->columns_.append(column);
+    view->RebuildOrder();
+}
+
+void TcxGridTableViewPrivate::RemoveColumn(TcxGridTableView* view, TcxGridDBColumn* column) {
+    view->columns_.removeAll(column);
+    if (view->focusedColumn_ == column) view->focusedColumn_ = nullptr;
+    view->RebuildOrder();
+}
+
+int TcxGridTableViewPrivate::IndexOfColumn(const TcxGridTableView* view,
+                                           const TcxGridDBColumn* column) {
+    return int(view->columns_.indexOf(const_cast<TcxGridDBColumn*>(column)));
+}
+
+TField* TcxGridTableViewPrivate::ColumnField(const TcxGridTableView* view,
+                                             const TcxGridDBColumn* column) {
+    return view->ColumnField(column);
+}
+
+int TcxGridTableViewPrivate::ActualWidth(const TcxGridTableView* view,
+                                         const TcxGridDBColumn* column) {
+    const int m = view->ModelColumn(column);
+    QHeaderView* header = view->horizontalHeader();
+    return m < 0 || header->isSectionHidden(m) ? 0 : header->sectionSize(m);
+}
+
+void TcxGridTableViewPrivate::ColumnChanged(TcxGridTableView* view, bool layout) {
+    if (layout)
+        view->RebuildOrder();
+    else
+        view->Model()->TitlesChanged();
+    view->FooterChanged();
+}
+
+void TcxGridTableViewPrivate::ColumnGeometryChanged(TcxGridTableView* view) {
+    view->ApplyGeometry();
+}
+
+void TcxGridTableViewPrivate::SortChanged(TcxGridTableView* view) {
+    view->SortChanged();
+}
+
+void TcxGridTableViewPrivate::FooterChanged(TcxGridTableView* view) {
+    view->FooterChanged();
 }

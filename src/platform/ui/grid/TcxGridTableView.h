@@ -138,17 +138,6 @@ public:
     int ModelColumn(const TcxGridDBColumn* column) const;
     TcxGridDBColumn* ColumnAt(int modelColumn) const;
 
-    // Used by columns and summaries.
-    void AddColumn(TcxGridDBColumn* column);
-    void RemoveColumn(TcxGridDBColumn* column);
-    int IndexOfColumn(const TcxGridDBColumn* column) const;
-    TField* ColumnField(const TcxGridDBColumn* column) const;
-    int ActualWidth(const TcxGridDBColumn* column) const;
-    void ColumnChanged(bool layout);
-    void ColumnGeometryChanged();
-    void SortChanged();
-    void FooterChanged();
-
 signals:
     // The footer's values or layout changed.
     void FooterInvalidated();
@@ -171,7 +160,7 @@ protected:
 
     int KeptColumn() const override;
     void ColumnChosen(int column) override;
-    void GridKey(QKeyEvent* k) override;
+    void ControlKeyPress(QKeyEvent* k) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -179,6 +168,11 @@ protected:
 
 private:
     friend class TcxCellDelegate;
+    // Columns and summaries reach the view through TcxGridTableView_p.h.
+    friend class TcxGridTableViewPrivate;
+    TField* ColumnField(const TcxGridDBColumn* column) const;
+    void SortChanged();
+    void FooterChanged();
     int GridColumnCount() const override { return int(order_.size()); }
     QString GridColumnField(int column) const override;
     QString GridColumnTitle(int column) const override;
