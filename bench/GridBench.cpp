@@ -9,9 +9,9 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/sqlite/SqliteDriver.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/forms/TForm.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 #include "BenchData.h"
 #include <QApplication>

@@ -10,9 +10,9 @@
 #include "platform/db/sqlite/SqliteStmt.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportSysData.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,21 +1,10 @@
 #pragma once
 
+#include "../support/ReportPages.h"
 #include "../support/SuiteDbFixture.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/print/TReport.h"
 
-inline double Mm(double units96) {
-    return units96 * 25.4 / 96;
-}
-
-// The first element an item of that name put on the page; a failure and an empty
-// element when there is none.
-inline const TDisplayItem& Item(const TReportPage& page, const QString& name) {
-    static const TDisplayItem none;
-    const TDisplayItem* item = page.Find(name);
-    if (!item) ADD_FAILURE() << "page " << page.number << " has no " << name.toStdString();
-    return item ? *item : none;
-}
 
 // The demo suite database, a way to set the session's company, and a count of the logo
 // queries that reach the engine.

@@ -1,33 +1,21 @@
 #pragma once
 
+#include "../../support/ReportPages.h"
 #include "../../support/ScratchDb.h"
 #include "../../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportLine.h"
-#include "platform/print/TReportMemo.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportLine.h"
+#include "platform/print/items/TReportMemo.h"
+#include "platform/print/items/TReportSysData.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-
-inline double Mm(double units96) {
-    return units96 * 25.4 / 96;
-}
-
-// The first element an item or band of that name put on the page; a failure and an
-// empty element when there is none.
-inline const TDisplayItem& Item(const TReportPage& page, const QString& name) {
-    static const TDisplayItem none;
-    const TDisplayItem* item = page.Find(name);
-    if (!item) ADD_FAILURE() << "page " << page.number << " has no " << name.toStdString();
-    return item ? *item : none;
-}
 
 // A scratch table ITEM(CODE, NAME, NOTE, BORN) and a listing-like report over it: page
 // header with title and rule, silver column header, one line per row, footer with the
