@@ -126,7 +126,7 @@ QString Join(const std::vector<TSqlToken>& tokens, size_t from, size_t to) {
 
 TChangeShape ReadShape(const QString& text) {
     const std::vector<TSqlToken> t = TokenizeSql(text);
-    // Depth of each token and the significant positions at depth 0.
+    // Positions of the significant tokens outside parentheses, up to a closing ";".
     std::vector<size_t> top;
     int depth = 0;
     size_t end = t.size();
