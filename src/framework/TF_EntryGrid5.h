@@ -113,10 +113,6 @@ public:
     // Enables the buttons and their menu items from the restrictions and the list.
     void Ativa_Desativa_Botoes();
 
-    bool NoInsert() const { return NO_Insert; }
-    bool NoUpdate() const { return NO_Update; }
-    bool NoDelete() const { return NO_Delete; }
-
 private:
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
     bool NO_Insert = false;

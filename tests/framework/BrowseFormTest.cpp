@@ -4,6 +4,9 @@
 #include "platform/ui/TDBComboBox.h"
 #include "platform/ui/TLanguageDispatcher.h"
 #include "platform/ui/TMenuItem.h"
+#include "platform/ui/TcxGrid.h"
+#include "platform/ui/TcxGridDBColumn.h"
+#include "platform/ui/TcxGridDBTableView.h"
 #include "reports/TF_Listagem5.h"
 #include "search/QueryMarkers.h"
 #include "search/TF_FiltroGlobal2.h"
@@ -161,6 +164,37 @@ TEST_F(BrowseFormTest, SortingByTitlesKeepsOneOrderPartAndAFilter) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
+// In a grid table view each click on the same title turns the direction round.
+TEST_F(BrowseFormTest, TableViewTitleClicksToggleTheDirection) {
+    ShowBrowse();
+    auto* grid = new TcxGrid(browse_, QStringLiteral("cxGrid1"));
+    auto* view = new TcxGridDBTableView(grid, QStringLiteral("cxGrid1DBTableView1"));
+    view->SetDataSource(browse_->DS_MainTable);
+    for (const char* field : {"CODIGO", "NOME"})
+        (new TcxGridDBColumn(view, QStringLiteral("cxGrid1DBTableView1") + field))
+            ->DataBinding()
+            ->SetFieldName(QString::fromLatin1(field));
+    view->OnColumnHeaderClick = [this](TcxGridTableView* v, TcxGridDBColumn* c) {
+        browse_->CliqueTituloCxGrid(v, c);
+    };
+    browse_->DBGrid1->hide();
+    grid->SetAlign(TAlign::alClient);
+    grid->show();
+    QHeaderView* header = view->horizontalHeader();
+    const int section = view->ModelColumn(view->GetColumnByFieldName(QStringLiteral("NOME")));
+    auto click = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, 5));
+        return Column(*browse_->MainTable, QStringLiteral("CODIGO"));
+    };
+    EXPECT_EQ(click(), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(click(), (QStringList{"3", "1", "2"}));
+    EXPECT_EQ(click(), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(MarkerLines(QueryMarkers::kOrderBy), 1);
+    EXPECT_EQ(browse_->MainTable->SQL().Items().last(), QStringLiteral("ORDER BY \"NOME\" ASC"));
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
 TEST_F(BrowseFormTest, ATitleHoldingADoubleQuoteSorts) {
     ShowBrowse(QStringLiteral("SELECT * FROM (\n"
                               " SELECT CODIGO_EMPRESA CODIGO, RAZAO_SOCIAL \"Razão \"\"X\"\"\" "
@@ -171,6 +205,19 @@ TEST_F(BrowseFormTest, ATitleHoldingADoubleQuoteSorts) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
     EXPECT_TRUE(browse_->MainTable->Active());
     EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), (QStringList{"2", "1", "3"}));
+}
+
+// A filter value holding a marker's text lands on a criterion line; sorting twice after it
+// must still find the real marker lines and keep the criterion.
+TEST_F(BrowseFormTest, AValueHoldingTheMarkerTextIsNoMarkerLine) {
+    ShowBrowse();
+    Filter({{"NOME", "DIFERENTE", QueryMarkers::kOrderBy}}, true);
+    ClickTitle(browse_->DBGrid1, 1);
+    ClickTitle(browse_->DBGrid1, 0);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(MarkerLines(QueryMarkers::kOrderBy), 1);
+    EXPECT_EQ(browse_->MainTable->SQL().Items().filter(QueryMarkers::kOrderBy).size(), 2);
 }
 
 TEST_F(BrowseFormTest, ASortThatFailsLeavesTheQueryClosedWithItsNewLine) {

@@ -98,7 +98,9 @@ public:
         DBGrid1 = new TDBGrid(this, QStringLiteral("DBGrid1"));
         DBGrid1->SetDataSource(DS_MainTable);
         DBGrid1->Columns().Add()->SetFieldName(QStringLiteral("CODIGO"));
-        DBGrid1->Columns().Add()->SetFieldName(QStringLiteral("NOME"));
+        TColumn* nome = DBGrid1->Columns().Add();
+        nome->SetFieldName(QStringLiteral("NOME"));
+        nome->SetWidth(330);
         DBGrid1->SetAlign(TAlign::alClient);
         DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
         B_Novo->OnClick = [this](QObject*) { Editor->NovoRegistro(MainTable); };

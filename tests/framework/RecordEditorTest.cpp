@@ -224,6 +224,23 @@ TEST_F(RecordEditorTest, ReadOnlyModeAndWhatANewRowGivesBack) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
+// Closing asks nothing of a user who may not change rows; a new row whose save failed must
+// not stay in the list, since it is not stored.
+TEST_F(RecordEditorTest, ANewRowThatFailedToSaveIsDroppedWhenClosedWithoutAQuestion) {
+    Restrict(0, 1, 0);
+    NewRow(Then({{kEditor,
+                  [&] {
+                      Type(editor_->DBEdit1, QStringLiteral("1")); // taken
+                      Type(editor_->DBEdit2, QStringLiteral("NOVA"));
+                      ClickWidget(editor_->B_Grava);
+                  }}},
+                CloseAnswering({})));
+    EXPECT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(questions_.isEmpty());
+    EXPECT_FALSE(browse_->MainTable->UpdatesPending());
+    EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), (QStringList{"1", "2", "3"}));
+}
+
 TEST_F(RecordEditorTest, ConsultaShowsTheRowWithSavingOff) {
     ModalDriver driver;
     driver.Expect(kEditor, [&](QWidget*) {
