@@ -20,7 +20,6 @@
 #include "platform/ui/TcxGrid.h"
 #include "platform/ui/TcxGridDBColumn.h"
 #include "platform/ui/TcxGridDBTableView.h"
-#include "platform/ui/ToolbarFrame.h"
 
 #include <QEvent>
 
@@ -71,18 +70,16 @@ void Linha(TReportBand* band, const QString& name, double top) {
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* owner)
-    : TForm(owner) {
+    : TF_Single_Form5(owner) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     SetCaption(QStringLiteral("Inconsistências Contábeis"));
     SetBorderIcons(TBorderIcon::biSystemMenu | TBorderIcon::biMinimize | TBorderIcon::biMaximize);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(885, 560);
 
-    const TToolbarFrame frame = CreateToolbarFrame(this);
-    ToolButton1 = new TToolButton(frame.ToolBar, QStringLiteral("ToolButton1"),
-                                  TToolButton::TStyle::tbsDivider);
-    B_Imprime =
-        new TSpeedButton(frame.ToolBar, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
+    ToolButton1 =
+        new TToolButton(ToolBar1, QStringLiteral("ToolButton1"), TToolButton::TStyle::tbsDivider);
+    B_Imprime = new TSpeedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
     B_Imprime->SetHint(QStringLiteral("Imprimir o relatório"));
     B_Imprime->SetShowHint(true);
     B_Imprime->SetGlyph(TGlyphKind::Print);
@@ -100,8 +97,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     CriaGrade();
     CriaRelatorio();
 
-    OnCreate = [this](QObject* s) { FormCreate(s); };
-    OnShow = [this](QObject* s) { FormShow(s); };
     Q_Inconsistencia->Open();
 }
 
@@ -221,14 +216,17 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio() {
     pagina->SetAlignment(TAlignment::taRightJustify);
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject*) {
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender) {
+    TF_Single_Form5::FormCreate(Sender);
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
     const QString inicio = FormatSettings::DateToStr(DataServidor().date());
     const QString fim = FormatSettings::DateToStr(DataServidor().date());
     sPeriodoContabil = inicio + QStringLiteral(" a ") + fim;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject*) {}
+void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) {
+    TF_Single_Form5::FormShow(Sender);
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*) {
     Relatorio->SetOutputDevice(TOutputDevice::odPrinter);
@@ -244,7 +242,7 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(TReport&) {
 bool TF_ProcessarContabilizacaoInconsistencia::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Resize && watched == cxGrid1DBTableView1->viewport())
         AjustaDescricao();
-    return TForm::eventFilter(watched, e);
+    return TF_Single_Form5::eventFilter(watched, e);
 }
 
 // The description column takes what the fixed columns leave.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "framework/TF_Single_Form5.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ class TcxGridDBTableView;
 
 // The accounting inconsistencies the server stored for the operation it refused: a grid
 // of them and a printed list headed by the company and the period.
-class TF_ProcessarContabilizacaoInconsistencia : public TForm {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* owner = nullptr);
@@ -44,8 +44,8 @@ public:
     QString sEmpresaContabil;
     QString sPeriodoContabil;
 
-    void FormCreate(QObject* Sender);
-    void FormShow(QObject* Sender);
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
     void B_ImprimeClick(QObject* Sender);
     void RelatorioBeforePrint(TReport& Sender);
 

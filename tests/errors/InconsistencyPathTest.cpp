@@ -49,7 +49,7 @@ TEST_F(InconsistencyPathTest, ARefusedDeleteListsTheInconsistenciesThenClearsThe
         footer = form->cxGrid1DBTableView1->Summary().FooterTextOf(
             form->cxGrid1DBTableView1CODIGO_EMPRESA);
         SaveScreenshot(w, QStringLiteral("inconsistency_report_window"));
-        w->close();
+        ModalDriver::Press(w, Qt::Key_Escape); // "Sair"
     });
     Handler([this] { DeleteRegisterEntry(160); });
     EXPECT_TRUE(driver.Done());
