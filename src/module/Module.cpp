@@ -3,7 +3,7 @@
 #include "data/TDataModule_Library.h"
 #include "errors/TF_Erro.h"
 #include "platform/base/FormatSettings.h"
-#include "platform/ui/TApplication.h"
+#include "platform/ui/app/TApplication.h"
 #include "server/QuiraEngine.h"
 
 #include <QApplication>
