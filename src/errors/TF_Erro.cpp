@@ -6,12 +6,12 @@
 #include "platform/base/Exception.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TImage.h"
-#include "platform/ui/TMemo.h"
-#include "platform/ui/TMenuItem.h"
-#include "platform/ui/TPopupMenu.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TImage.h"
+#include "platform/ui/controls/TMemo.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/controls/TPopupMenu.h"
+#include "platform/ui/controls/TSpeedButton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

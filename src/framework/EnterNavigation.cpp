@@ -1,7 +1,7 @@
 #include "EnterNavigation.h"
 
-#include "platform/ui/Focus.h"
-#include "platform/ui/TDBGrid.h"
+#include "platform/ui/forms/Focus.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>

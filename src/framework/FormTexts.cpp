@@ -1,6 +1,6 @@
 #include "FormTexts.h"
 
-#include "platform/ui/TTranslation.h"
+#include "platform/ui/dialogs/TTranslation.h"
 
 void AddMessageDialogTexts(TTranslation& t) {
     const QString none;

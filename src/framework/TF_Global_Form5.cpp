@@ -1,9 +1,9 @@
 #include "TF_Global_Form5.h"
 
-#include "platform/ui/TBevel.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TToolBar.h"
-#include "platform/ui/ToolbarFrame.h"
+#include "platform/ui/controls/TBevel.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TToolBar.h"
+#include "platform/ui/forms/ToolbarFrame.h"
 
 TF_Global_Form5::TF_Global_Form5(QWidget* owner) : TForm(owner) {
     setObjectName(QStringLiteral("F_Global_Form5"));

@@ -1,10 +1,10 @@
 #include "TF_Single_Form5.h"
 
 #include "EnterNavigation.h"
-#include "platform/ui/TMenuItem.h"
-#include "platform/ui/TPopupMenu.h"
-#include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TToolBar.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/controls/TPopupMenu.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/controls/TToolBar.h"
 
 #include <QCoreApplication>
 

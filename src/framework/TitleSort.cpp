@@ -1,8 +1,8 @@
 #include "TitleSort.h"
 
-#include "platform/db/SqlLexer.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/THourglass.h"
+#include "platform/db/sql/SqlLexer.h"
+#include "platform/ui/controls/THourglass.h"
 #include "search/QueryMarkers.h"
 
 void OrdenaPorTitulo(TQuery& query, const QString& fieldName, const QString& direction,

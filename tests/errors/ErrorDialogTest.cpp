@@ -1,8 +1,8 @@
 #include "../support/Screenshot.h"
 #include "ErrorsFixture.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TMemo.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/controls/TMemo.h"
+#include "platform/ui/controls/TSpeedButton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

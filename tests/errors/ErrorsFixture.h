@@ -3,8 +3,8 @@
 #include "../support/ModalDriver.h"
 #include "../support/SuiteDbFixture.h"
 #include "errors/TF_Erro.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/TApplication.h"
+#include "platform/ui/app/Guard.h"
+#include "platform/ui/app/TApplication.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,10 +2,10 @@
 #include "ErrorsFixture.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TMemo.h"
-#include "platform/ui/TcxDataSummary.h"
-#include "platform/ui/TcxGridDBColumn.h"
-#include "platform/ui/TcxGridDBTableView.h"
+#include "platform/ui/controls/TMemo.h"
+#include "platform/ui/grid/TcxDataSummary.h"
+#include "platform/ui/grid/TcxGridDBColumn.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
 
 namespace {
 

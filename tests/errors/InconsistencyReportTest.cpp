@@ -4,11 +4,11 @@
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/print/TReport.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TcxDataSummary.h"
-#include "platform/ui/TcxGridDBColumn.h"
-#include "platform/ui/TcxGridDBTableView.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/grid/TcxDataSummary.h"
+#include "platform/ui/grid/TcxGridDBColumn.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,13 +7,13 @@
 #include "framework/TF_EntryGrid5.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TUpdateSQL.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TColumn.h"
-#include "platform/ui/TDBEdit.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TMemo.h"
-#include "platform/ui/TMessageDialog.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TMemo.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/dbcontrols/TDBEdit.h"
+#include "platform/ui/dialogs/TMessageDialog.h"
+#include "platform/ui/grid/TColumn.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "../support/Screenshot.h"
 #include "FrameworkFixture.h"
-#include "platform/ui/Components.h"
-#include "platform/ui/TMenuItem.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/forms/Components.h"
 
 #include <QElapsedTimer>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 #include "../support/ModalDriver.h"
 #include "../support/UiTest.h"
 #include "framework/TF_Single_Form5.h"
-#include "platform/ui/TEdit.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TSpeedButton.h"
 
 #include <QApplication>
 #include <QTest>
