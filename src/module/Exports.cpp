@@ -4,6 +4,7 @@
 
 #include "data/TDataModule_Library.h"
 #include "data/U_QUIRA.h"
+#include "errors/TF_Erro.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/app/TApplication.h"
@@ -23,8 +24,13 @@ __attribute__((destructor)) static void LibraryUnloaded() {
 // language. Failures of its own steps leave as exceptions to the host.
 QUIRA_EXPORT void DBSync(void* /*unused*/, QuiraConnection* handle, void* /*unused*/) {
     Application()->CreateHandle();
-    // The error dialog becomes the handler once it exists; until then the default box.
-    Application()->OnException = nullptr;
+    // Once LibExit has freed the dialog, errors fall back to the default box.
+    Application()->OnException = [](QObject* sender, const Exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            TApplication::ShowException(e.Message());
+    };
 
     if (!quira_connection_valid(handle))
         throw EDatabaseError(QStringLiteral("DBSync: a conexão recebida do programa não é válida"));

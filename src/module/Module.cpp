@@ -1,6 +1,7 @@
 #include "Module.h"
 
 #include "data/TDataModule_Library.h"
+#include "errors/TF_Erro.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/ui/app/TApplication.h"
 #include "server/QuiraEngine.h"
@@ -37,11 +38,13 @@ void IniciaModulo() {
     // Shared windows, hidden until their own code shows them, in this order:
     // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
     // F_Erro (each arrives with its screens).
+    F_Erro = TForm::Create<TF_Erro>(g_application);
     DataModule_Library = TDataModule_Library::Create(g_application);
     FormatSettings::SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
 void LibExit() {
+    Destroy(F_Erro);
     Destroy(DataModule_Library);
 }
 

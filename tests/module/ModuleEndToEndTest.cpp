@@ -104,6 +104,14 @@ TEST_F(ModuleEndToEndTest, LoadingCreatesTheSharedObjectsWithoutTouchingTheDatab
     EXPECT_EQ(Named(QStringLiteral("Database1"))->property("DatabaseName").toString(),
               QStringLiteral("Data_Base"));
     EXPECT_EQ(Language(), 1);
+
+    // The error dialog waits hidden, created before the data module.
+    auto* erro = qobject_cast<QWidget*>(Named(QStringLiteral("F_Erro")));
+    ASSERT_NE(erro, nullptr);
+    EXPECT_STREQ(erro->metaObject()->className(), "TF_Erro");
+    EXPECT_FALSE(erro->isVisible());
+    const QObjectList owned = ModuleApplication()->children();
+    EXPECT_LT(owned.indexOf(erro), owned.indexOf(dataModule));
 }
 
 TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
@@ -142,6 +150,7 @@ TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
     dbSync_(nullptr, host_, nullptr);
     libExit_();
     EXPECT_EQ(Named(QStringLiteral("DataModule_Library")), nullptr);
+    EXPECT_EQ(Named(QStringLiteral("F_Erro")), nullptr);
     libExit_(); // nothing left to destroy
     dlclose(library_);
     library_ = nullptr;
