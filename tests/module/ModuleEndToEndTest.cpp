@@ -27,6 +27,10 @@ QObject* Named(const QString& name) {
     return app ? app->findChild<QObject*>(name) : nullptr;
 }
 
+// The shared dialogs start-up creates, in their order.
+const QStringList kSharedDialogs = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                    "F_PesquisaGlobal5Report"};
+
 } // namespace
 
 class ModuleEndToEndTest : public ::testing::Test {
@@ -104,6 +108,18 @@ TEST_F(ModuleEndToEndTest, LoadingCreatesTheSharedObjectsWithoutTouchingTheDatab
     EXPECT_EQ(Named(QStringLiteral("Database1"))->property("DatabaseName").toString(),
               QStringLiteral("Data_Base"));
     EXPECT_EQ(Language(), 1);
+
+    // The shared dialogs: hidden windows of the application object, in creation order.
+    QStringList created;
+    for (QObject* child : ModuleApplication()->children())
+        if (kSharedDialogs.contains(child->objectName())) created << child->objectName();
+    EXPECT_EQ(created, kSharedDialogs);
+    for (const QString& name : kSharedDialogs) {
+        auto* dialog = qobject_cast<QWidget*>(Named(name));
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
+        EXPECT_TRUE(dialog->isWindow());
+        EXPECT_FALSE(dialog->isVisible());
+    }
 }
 
 TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
@@ -142,6 +158,8 @@ TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
     dbSync_(nullptr, host_, nullptr);
     libExit_();
     EXPECT_EQ(Named(QStringLiteral("DataModule_Library")), nullptr);
+    for (const QString& name : kSharedDialogs)
+        EXPECT_EQ(Named(name), nullptr) << name.toStdString();
     libExit_(); // nothing left to destroy
     dlclose(library_);
     library_ = nullptr;
