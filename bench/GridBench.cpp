@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 
@@ -185,13 +186,21 @@ int main(int argc, char** argv) {
     std::printf("ratio scrolling/engine pass:  %.2f\n", dragged / enginePass);
 
     // The pick list: Open to the first paint of its grid, then a search in the open dialog.
-    auto* pick = TForm::Create<TF_PesquisaGlobal5>();
-    pick->Word_Search->SetText(QStringLiteral("lancamento"));
+    // A new dialog for each pass: the platform exposes a window once, at its first show.
+    TF_PesquisaGlobal5* pick = nullptr;
     auto measurePick = [&](const QString& sql, double& toPaint, double& search) {
         toPaint = search = 1e9;
         for (int pass = 0; pass < 5; ++pass) {
+            pick = TForm::Create<TF_PesquisaGlobal5>();
+            pick->Word_Search->SetText(QStringLiteral("lancamento"));
             Clock::time_point t0;
             QTimer::singleShot(0, pick, [&] {
+                // The window shows once the platform exposes it; the grid paints then.
+                for (int i = 0;
+                     i < 10000 && !(pick->windowHandle() && pick->windowHandle()->isExposed()); ++i)
+                    QApplication::processEvents();
+                if (pick->DBGrid1->model()->rowCount() == 0)
+                    std::fprintf(stderr, "the pick list shows no rows\n");
                 pick->DBGrid1->viewport()->repaint();
                 toPaint = std::min(toPaint, BenchData::Seconds(t0));
                 const auto s0 = Clock::now();
@@ -202,6 +211,7 @@ int main(int argc, char** argv) {
             });
             t0 = Clock::now();
             pick->Open(sql, 1, 3, 3, pgWordSearch, QString());
+            pick->Free();
         }
     };
     double pickLarge = 0, pickSmall = 0, searchLarge = 0, searchSmall = 0;
