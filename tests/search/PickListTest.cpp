@@ -237,6 +237,12 @@ TEST_F(PickListTest, CancelEscCloseAndOkOnAnEmptyGridReturnNull) {
         EXPECT_TRUE(v.isNull()) << c.how;
         EXPECT_FALSE(form->isVisible()) << c.how;
     }
+    // A statement that cannot be opened reaches the caller; no window shows.
+    ModalDriver none;
+    EXPECT_THROW(form->Open(QStringLiteral("SELECT NADA FROM PICK"), 1, 1, 3, pgWordSearch, {}),
+                 EDatabaseError);
+    EXPECT_TRUE(none.Seen().isEmpty());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(PickListTest, PlainStyleHasNoSearchButTitlesStillSort) {
