@@ -2,8 +2,8 @@
 
 #include "QueryMarkers.h"
 #include "platform/base/TStringList.h"
-#include "platform/db/SqlLexer.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/sql/SqlLexer.h"
 
 namespace SearchStatement {
 

@@ -1,14 +1,14 @@
 #include "TF_PesquisaGlobal2.h"
 
 #include "platform/db/TQuery.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/TComboBox.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TEdit.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TPopupMenu.h"
-#include "platform/ui/TRadioButton.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/controls/TComboBox.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TPopupMenu.h"
+#include "platform/ui/controls/TRadioButton.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/forms/Focus.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 

@@ -3,7 +3,7 @@
 #include "SearchStatement.h"
 #include "pgStyle.h"
 #include "platform/base/TStringList.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SearchStatement.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QVariant>
 

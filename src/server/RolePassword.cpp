@@ -1,18 +1,12 @@
 #include "RolePassword.h"
 
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <sqlite3.h>
 
 namespace {
-
-QByteArray Column(sqlite3_stmt* stmt, int column) {
-    const void* p = sqlite3_column_blob(stmt, column);
-    return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column))
-             : QByteArray();
-}
 
 // Compares without stopping at the first difference.
 bool SameBytes(const QByteArray& a, const QByteArray& b) {
@@ -57,47 +51,27 @@ void TRolePassword::Set(sqlite3* db, const QString& role, const QString& passwor
         QRandomGenerator::system()->generate(salt.begin(), salt.end());
         digest = Digest(password, salt, kIterations);
     }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(
-        db,
-        "INSERT INTO \"QUIRA.ROLE_PASSWORD\" (ROLE_NAME, SALT, DIGEST, ITERATIONS) "
-        "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (ROLE_NAME) DO UPDATE SET "
-        "SALT = excluded.SALT, DIGEST = excluded.DIGEST, ITERATIONS = excluded.ITERATIONS",
-        -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        const QByteArray n = name.toUtf8();
-        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        if (digest.isEmpty()) {
-            sqlite3_bind_null(stmt, 2);
-            sqlite3_bind_null(stmt, 3);
-            sqlite3_bind_null(stmt, 4);
-        } else {
-            sqlite3_bind_blob(stmt, 2, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(stmt, 3, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(stmt, 4, kIterations);
-        }
-        rc = sqlite3_step(stmt);
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw EDatabaseError(message);
+    TSqliteStmt stmt(
+        db, "INSERT INTO \"QUIRA.ROLE_PASSWORD\" (ROLE_NAME, SALT, DIGEST, ITERATIONS) "
+            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (ROLE_NAME) DO UPDATE SET "
+            "SALT = excluded.SALT, DIGEST = excluded.DIGEST, ITERATIONS = excluded.ITERATIONS");
+    stmt.Bind(1, name);
+    const bool none = digest.isEmpty();
+    stmt.Bind(2, none ? QVariant() : QVariant(salt));
+    stmt.Bind(3, none ? QVariant() : QVariant(digest));
+    stmt.Bind(4, none ? QVariant() : QVariant(kIterations));
+    stmt.Run();
 }
 
 void TRolePassword::Check(sqlite3* db, const QString& role, const QString& password) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT SALT, DIGEST, ITERATIONS FROM \"QUIRA.ROLE_PASSWORD\" "
-                           "WHERE ROLE_NAME = ?1",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const QByteArray n = role.toUtf8();
-    sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    const QByteArray salt = rc == SQLITE_ROW ? Column(stmt, 0) : QByteArray();
-    const QByteArray digest = rc == SQLITE_ROW ? Column(stmt, 1) : QByteArray();
-    const int iterations = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 2) : 0;
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW)
+    TSqliteStmt stmt(db, "SELECT SALT, DIGEST, ITERATIONS FROM \"QUIRA.ROLE_PASSWORD\" "
+                         "WHERE ROLE_NAME = ?1");
+    stmt.Bind(1, role);
+    const bool found = stmt.StepRow();
+    const QByteArray salt = found ? stmt.ColumnBlob(0) : QByteArray();
+    const QByteArray digest = found ? stmt.ColumnBlob(1) : QByteArray();
+    const int iterations = found ? int(stmt.ColumnInt64(2)) : 0;
+    if (!found)
         throw EDatabaseError(QStringLiteral("ORA-01919: a atribuição '%1' não existe").arg(role));
     if (digest.isEmpty())
         WrongPassword(

@@ -3,12 +3,12 @@
 #include "../support/Screenshot.h"
 #include "SearchFixture.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TCheckBox.h"
-#include "platform/ui/TComboBox.h"
-#include "platform/ui/TEdit.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TcxGridDBTableView.h"
+#include "platform/ui/controls/TCheckBox.h"
+#include "platform/ui/controls/TComboBox.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
 #include "search/TF_PesquisaGlobal5Report.h"
 
 #include <QImage>

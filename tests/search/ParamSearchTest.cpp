@@ -2,11 +2,11 @@
 // its re-order by title clicks.
 #include "SearchFixture.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TEdit.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TRadioButton.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TRadioButton.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/grid/TDBGrid.h"
 #include "search/TF_PesquisaGlobal.h"
 
 #include <QHeaderView>

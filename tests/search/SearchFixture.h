@@ -2,8 +2,8 @@
 
 #include "../support/ModalDriver.h"
 #include "../support/SuiteDbFixture.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TMessageDialog.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/dialogs/TMessageDialog.h"
 
 #include <QCoreApplication>
 #include <QTest>
