@@ -4,6 +4,10 @@
 #include "errors/TF_Erro.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/ui/app/TApplication.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
 #include "server/QuiraEngine.h"
 
 #include <QApplication>
@@ -22,6 +26,13 @@ template <class T> void Destroy(T*& reference) {
     delete object;
 }
 
+// A form goes through Free, so that its destroy handler runs.
+template <class T> void DestroyForm(T*& reference) {
+    T* form = reference;
+    reference = nullptr;
+    if (form) form->Free();
+}
+
 } // namespace
 
 void IniciaModulo() {
@@ -35,16 +46,22 @@ void IniciaModulo() {
     QuiraEngine::Register();
     g_application = new TApplication();
 
-    // Shared windows, hidden until their own code shows them, in this order:
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
-    // F_Erro (each arrives with its screens).
+    // Shared windows, hidden until their own code shows them; the error dialog last.
+    F_PesquisaGlobal = TForm::Create<TF_PesquisaGlobal>(g_application);
+    F_PesquisaGlobal2 = TForm::Create<TF_PesquisaGlobal2>(g_application);
+    F_PesquisaGlobal5 = TForm::Create<TF_PesquisaGlobal5>(g_application);
+    F_PesquisaGlobal5Report = TForm::Create<TF_PesquisaGlobal5Report>(g_application);
     F_Erro = TForm::Create<TF_Erro>(g_application);
     DataModule_Library = TDataModule_Library::Create(g_application);
     FormatSettings::SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
 void LibExit() {
-    Destroy(F_Erro);
+    DestroyForm(F_PesquisaGlobal);
+    DestroyForm(F_PesquisaGlobal2);
+    DestroyForm(F_PesquisaGlobal5);
+    DestroyForm(F_PesquisaGlobal5Report);
+    DestroyForm(F_Erro);
     Destroy(DataModule_Library);
 }
 

@@ -27,6 +27,10 @@ QObject* Named(const QString& name) {
     return app ? app->findChild<QObject*>(name) : nullptr;
 }
 
+// The shared dialogs start-up creates, in their order.
+const QStringList kSharedDialogs = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                    "F_PesquisaGlobal5Report", "F_Erro"};
+
 } // namespace
 
 class ModuleEndToEndTest : public ::testing::Test {
@@ -105,13 +109,20 @@ TEST_F(ModuleEndToEndTest, LoadingCreatesTheSharedObjectsWithoutTouchingTheDatab
               QStringLiteral("Data_Base"));
     EXPECT_EQ(Language(), 1);
 
-    // The error dialog waits hidden, created before the data module.
-    auto* erro = qobject_cast<QWidget*>(Named(QStringLiteral("F_Erro")));
-    ASSERT_NE(erro, nullptr);
-    EXPECT_STREQ(erro->metaObject()->className(), "TF_Erro");
-    EXPECT_FALSE(erro->isVisible());
+    // The shared dialogs: hidden windows of the application object, in creation order.
+    QStringList created;
+    for (QObject* child : ModuleApplication()->children())
+        if (kSharedDialogs.contains(child->objectName())) created << child->objectName();
+    EXPECT_EQ(created, kSharedDialogs);
+    for (const QString& name : kSharedDialogs) {
+        auto* dialog = qobject_cast<QWidget*>(Named(name));
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
+        EXPECT_TRUE(dialog->isWindow());
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    // The error dialog is created before the data module.
     const QObjectList owned = ModuleApplication()->children();
-    EXPECT_LT(owned.indexOf(erro), owned.indexOf(dataModule));
+    EXPECT_LT(owned.indexOf(Named(QStringLiteral("F_Erro"))), owned.indexOf(dataModule));
 }
 
 TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
@@ -150,7 +161,8 @@ TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
     dbSync_(nullptr, host_, nullptr);
     libExit_();
     EXPECT_EQ(Named(QStringLiteral("DataModule_Library")), nullptr);
-    EXPECT_EQ(Named(QStringLiteral("F_Erro")), nullptr);
+    for (const QString& name : kSharedDialogs)
+        EXPECT_EQ(Named(name), nullptr) << name.toStdString();
     libExit_(); // nothing left to destroy
     dlclose(library_);
     library_ = nullptr;
