@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("clock-offset"),
          QStringLiteral("Relógio do servidor adiantado (ou atrasado) em segundos."),
          QStringLiteral("s"), QStringLiteral("0")},
+        {QStringLiteral("no-open-register"),
+         QStringLiteral("Mostra a janela do hospedeiro (com os dois modos de abertura) em vez de "
+                        "abrir o cadastro de históricos direto.")},
         {QStringLiteral("smoke"),
          QStringLiteral("Carrega o módulo, entrega a sessão, mostra o que ele recebeu e sai.")},
     });
@@ -135,6 +138,18 @@ int main(int argc, char** argv) {
         out.flush();
         module.Unload();
         return 0;
+    }
+    if (!parser.isSet(QStringLiteral("no-open-register")) && module.Ex_F_Historico) {
+        // The register straight away, waiting: closing it ends the program.
+        int result = 0;
+        try {
+            module.Ex_F_Historico(nullptr, 1);
+        } catch (const std::exception& e) {
+            err << "quira-host: Ex_F_Historico: " << QString::fromUtf8(e.what()) << "\n";
+            result = 1;
+        }
+        module.Unload();
+        return result;
     }
     int result = 0;
     {

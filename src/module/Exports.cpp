@@ -10,6 +10,7 @@
 #include "platform/ui/app/TApplication.h"
 #include "platform/ui/dialogs/TLanguageDispatcher.h"
 #include "quira_connection.h"
+#include "register/TF_Historico.h"
 
 #define QUIRA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -50,6 +51,12 @@ QUIRA_EXPORT void DBSync(void* /*unused*/, QuiraConnection* handle, void* /*unus
     DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(language);
 }
 
+// Opens the register; a non-zero `wait` returns only once the screen is closed.
+QUIRA_EXPORT void Ex_F_Historico(void* /*unused*/, unsigned char wait) {
+    AbreRegistroHistorico(wait != 0);
+}
+
 QUIRA_EXPORT void LibExit() {
+    FechaHistoricos();
     Module::LibExit();
 }

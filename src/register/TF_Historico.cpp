@@ -1,0 +1,244 @@
+#include "TF_Historico.h"
+
+#include "TF_HistoricoDetalhe.h"
+#include "data/U_QUIRA.h"
+#include "platform/base/Exception.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/dbcontrols/TDBEdit.h"
+#include "platform/ui/dialogs/TMessageDialog.h"
+#include "platform/ui/dialogs/TTranslation.h"
+#include "platform/ui/grid/TColumn.h"
+#include "platform/ui/grid/TDBGrid.h"
+
+#include <QDateTime>
+#include <cstdlib>
+
+TF_Historico* F_Historico = nullptr;
+
+namespace {
+
+const char* const kBrowse[] = {
+    "SELECT * FROM (",
+    " SELECT",
+    "    T.ID_HISTORICO ,",
+    "    T.CODIGO_HISTORICO \"Código\",",
+    "    T.DESCRICAO \"Descrição\",",
+    "    T.TIPO \"Tipo\",",
+    "    decode(T.TIPO, 'D', 'Débito', 'C', 'Crédito', 'A', 'Ambos') \"Descrição Tipo\",",
+    "    decode(T.PERMITE_PARTIDA_SIMPLES,0,'Não','Sim') \"Descrição Partida\",",
+    "    T.PERMITE_PARTIDA_SIMPLES \"Permite Partida Simples\",",
+    "    T.ID_HISTORICO_ESTORNO,",
+    "    nvl(T.ENVIA_NUM_LANC_ECD,0) ENVIA_NUM_LANC_ECD,",
+    "    H.CODIGO_HISTORICO CODIGO_HISTORICO_ESTORNO,",
+    "    H.DESCRICAO DESCRICAO_ESTORNO",
+    " FROM QUIRA_FIS.HISTORICO T,",
+    "      QUIRA_FIS.HISTORICO H",
+    "WHERE T.ID_HISTORICO_ESTORNO = H.ID_HISTORICO(+)",
+    ")"};
+
+const char* const kModify[] = {"update QUIRA_FIS.HISTORICO",
+                               "set",
+                               "  CODIGO_HISTORICO = :\"Código\",",
+                               "  DESCRICAO = :\"Descrição\",",
+                               "  TIPO = :\"Tipo\",",
+                               "  PERMITE_PARTIDA_SIMPLES = :\"Permite Partida Simples\",",
+                               "  ID_HISTORICO_ESTORNO = :ID_HISTORICO_ESTORNO,",
+                               "  ENVIA_NUM_LANC_ECD   = NVL(:ENVIA_NUM_LANC_ECD,0)",
+                               "where",
+                               "  ID_HISTORICO = :OLD_ID_HISTORICO"};
+
+const char* const kInsert[] = {"insert into QUIRA_FIS.HISTORICO",
+                               "  (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, TIPO, ",
+                               "   PERMITE_PARTIDA_SIMPLES,ID_HISTORICO_ESTORNO,",
+                               "   ENVIA_NUM_LANC_ECD)",
+                               "values",
+                               "  (:ID_HISTORICO, :\"Código\", :\"Descrição\", :\"Tipo\",",
+                               "   :\"Permite Partida Simples\",:ID_HISTORICO_ESTORNO,",
+                               "   :ENVIA_NUM_LANC_ECD )"};
+
+const char* const kDelete[] = {"delete from QUIRA_FIS.HISTORICO", "where",
+                               "  ID_HISTORICO = :OLD_ID_HISTORICO"};
+
+template <size_t N> void Fill(TStringList& target, const char* const (&lines)[N]) {
+    for (const char* line : lines)
+        target.Add(QString::fromUtf8(line));
+}
+
+// An empty code counts as 0.
+double Numero(TField* field) {
+    return field->IsNull() || field->AsString().trimmed().isEmpty() ? 0.0 : field->AsFloat();
+}
+
+} // namespace
+
+TCF_Historico::TCF_Historico(QWidget* owner) : TF_EntryGrid5(owner) {
+    DBGrid1 = new TDBGrid(this, QStringLiteral("DBGrid1"));
+    DBGrid1->SetAlign(TAlign::alClient);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->SetDataSource(DS_MainTable);
+    DBGrid1->SetPopupMenu(PopupMenu1);
+    QFont title(QStringLiteral("Sans Serif"), 8);
+    DBGrid1->SetTitleFont(title);
+    const struct {
+        const char* field;
+        int width;
+    } columns[] = {{"Código", 93}, {"Descrição", 477}};
+    for (const auto& c : columns) {
+        TColumn* column = DBGrid1->Columns().Add();
+        column->SetFieldName(QString::fromUtf8(c.field));
+        column->SetWidth(c.width);
+        column->Title()->SetCaption(QString::fromUtf8(c.field));
+        column->Title()->SetAlignment(TAlignment::taCenter);
+    }
+    DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
+}
+
+TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
+    setObjectName(QStringLiteral("F_Historico"));
+    SetCaption(QStringLiteral("Histórico"));
+    B_Localiza->SetVisible(false);
+    Fill(MainTable->SQL(), kBrowse);
+    Fill(UPD_MainTable->ModifySQL(), kModify);
+    Fill(UPD_MainTable->InsertSQL(), kInsert);
+    Fill(UPD_MainTable->DeleteSQL(), kDelete);
+    MainTable->AfterInsert = [this](TDataSet* ds) { MainTableAfterInsert(ds); };
+    MainTable->BeforePost = [this](TDataSet* ds) { MainTableBeforePost(ds); };
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+    DBGrid1->OnDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
+
+    siLang_F_Historico = new TTranslation(this, QStringLiteral("siLang_F_Historico"));
+    siLang_F_Historico->AddCaption(QString(), QStringLiteral("Histórico"),
+                                   QStringLiteral("Histórico"));
+    siLang_F_Historico->AddMessage(
+        QStringLiteral("IDS_16"),
+        QStringLiteral("Favor informe histórico de estorno diferente do código de histórico "));
+}
+
+TF_Historico::~TF_Historico() {
+    if (F_Historico == this) F_Historico = nullptr;
+}
+
+void TF_Historico::FormCreate(QObject* sender) {
+    TF_EntryGrid5::FormCreate(sender);
+    // Column titles follow the interface language; English keeps the field names.
+    if (siLang_F_Historico->Language() == lgSpanish) {
+        DBGrid1->Columns()[0]->Title()->SetCaption(QStringLiteral("Codigo"));
+        DBGrid1->Columns()[1]->Title()->SetCaption(QStringLiteral("Nombre"));
+    }
+    F_HistoricoDetalhe = TForm::Create<TF_HistoricoDetalhe>(this, DS_MainTable);
+    MainTable->Open();
+}
+
+void TF_Historico::FormClose(QObject* sender, TCloseAction& action) {
+    TF_EntryGrid5::FormClose(sender, action);
+    if (FreeOnClose) action = TCloseAction::caFree;
+}
+
+void TF_Historico::FormDestroy(QObject* sender) {
+    TF_EntryGrid5::FormDestroy(sender);
+    if (F_HistoricoDetalhe) {
+        TF_HistoricoDetalhe* editor = F_HistoricoDetalhe;
+        F_HistoricoDetalhe = nullptr;
+        editor->Free();
+    }
+    MainTable->Close();
+    if (F_Historico == this) F_Historico = nullptr;
+}
+
+void TF_Historico::B_NovoClick(QObject*) {
+    try {
+        F_HistoricoDetalhe->NovoRegistro(MainTable);
+    } catch (...) {
+        // A row whose defaults could not be filled is not left half made in the list.
+        if (MainTable->State() == TDataSetState::dsInsert) MainTable->Cancel();
+        throw;
+    }
+}
+
+void TF_Historico::B_AlteraClick(QObject* sender) {
+    TF_EntryGrid5::B_AlteraClick(sender);
+    F_HistoricoDetalhe->AlteraRegistro(MainTable);
+}
+
+void TF_Historico::DBGrid1DblClick(QObject* sender) {
+    B_AlteraClick(sender);
+}
+
+void TF_Historico::B_ExcluiClick(QObject* sender) {
+    TF_EntryGrid5::B_ExcluiClick(sender);
+    F_HistoricoDetalhe->ExcluiRegistro(MainTable, true, 0);
+}
+
+void TF_Historico::B_PrintClick(QObject* sender) {
+    Grid = DBGrid1;
+    TF_EntryGrid5::B_PrintClick(sender);
+}
+
+void TF_Historico::MainTableAfterInsert(TDataSet*) {
+    MainTable->FieldByName(QStringLiteral("ID_HISTORICO"))
+        ->SetValue(ProximaSequencia(QStringLiteral("QUIRA_FIS.SQ_HISTORICO")));
+    MainTable->FieldByName(QStringLiteral("Código"))
+        ->SetValue(ProximoCodigo(QStringLiteral("CODIGO_HISTORICO"),
+                                 QStringLiteral("QUIRA_FIS.HISTORICO")));
+    MainTable->FieldByName(QStringLiteral("Permite Partida Simples"))->SetValue(0);
+    MainTable->FieldByName(QStringLiteral("Tipo"))->SetValue(QStringLiteral("A"));
+    MainTable->FieldByName(QStringLiteral("ENVIA_NUM_LANC_ECD"))->SetValue(0);
+}
+
+void TF_Historico::MainTableBeforePost(TDataSet*) {
+    MainTable->FieldByName(QStringLiteral("Descrição Tipo"))->SetValue(QStringLiteral("Ambos"));
+    TField* partida = MainTable->FieldByName(QStringLiteral("Permite Partida Simples"));
+    MainTable->FieldByName(QStringLiteral("Descrição Partida"))
+        ->SetValue(Numero(partida) != 0 ? QStringLiteral("Sim") : QStringLiteral("Não"));
+}
+
+void TF_Historico::MainTableAfterPost(TDataSet* dataSet) {
+    TF_EntryGrid5::MainTableAfterPost(dataSet);
+    TField* codigo = MainTable->FieldByName(QStringLiteral("Código"));
+    if (Numero(codigo) ==
+        Numero(MainTable->FieldByName(QStringLiteral("CODIGO_HISTORICO_ESTORNO")))) {
+        const QString shown =
+            F_HistoricoDetalhe ? F_HistoricoDetalhe->DBEdit20->text() : codigo->AsString();
+        siLang_F_Historico->MessageDlg(siLang_F_Historico->GetText(QStringLiteral("IDS_16")) +
+                                           shown,
+                                       TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+        Abort();
+    }
+}
+
+void AbreHistorico(TF_Historico* form, bool wait) {
+    const QDateTime servidor = DataServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (!wait) {
+        form->FreeOnClose = true;
+        form->Show();
+        return;
+    }
+    // Both clocks are compared in whole seconds, as the server's date holds them: a reading
+    // taken a few milliseconds after the other does not push a difference of exactly three
+    // hours over the limit.
+    const qint64 segundos = local.toSecsSinceEpoch() - servidor.toSecsSinceEpoch();
+    if (std::llabs(segundos) <= 3 * 3600)
+        form->ShowModal();
+    else
+        ShowMessageBox(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+            Application()->Title(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+    form->Free();
+}
+
+void AbreRegistroHistorico(bool wait) {
+    F_Historico = TForm::Create<TF_Historico>();
+    AbreHistorico(F_Historico, wait);
+}
+
+void FechaHistoricos() {
+    for (TF_Historico* form :
+         Application()->findChildren<TF_Historico*>(Qt::FindDirectChildrenOnly))
+        form->Free();
+    F_Historico = nullptr;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "framework/TF_EntryGrid5.h"
+
+class TF_HistoricoDetalhe;
+
+// The register's browse screen: the grid of codes and descriptions.
+class TCF_Historico : public TF_EntryGrid5 {
+    Q_OBJECT
+
+public:
+    explicit TCF_Historico(QWidget* owner = nullptr);
+
+    TDBGrid* DBGrid1 = nullptr;
+};
+
+// Lists the register and drives every change to it through its editor.
+class TF_Historico : public TCF_Historico {
+    Q_OBJECT
+
+public:
+    explicit TF_Historico(QWidget* owner = nullptr);
+    ~TF_Historico() override;
+
+    TF_HistoricoDetalhe* F_HistoricoDetalhe = nullptr;
+    TTranslation* siLang_F_Historico = nullptr;
+
+    void FormCreate(QObject* sender) override;
+    void FormClose(QObject* sender, TCloseAction& action) override;
+    void FormDestroy(QObject* sender) override;
+    void B_NovoClick(QObject* sender);
+    void B_AlteraClick(QObject* sender) override;
+    void DBGrid1DblClick(QObject* sender);
+    void B_ExcluiClick(QObject* sender) override;
+    void B_PrintClick(QObject* sender) override;
+    void MainTableAfterInsert(TDataSet* dataSet);
+    void MainTableBeforePost(TDataSet* dataSet);
+    void MainTableAfterPost(TDataSet* dataSet) override;
+
+    // Set on a screen left open without waiting: closing it destroys it.
+    bool FreeOnClose = false;
+};
+
+extern TF_Historico* F_Historico;
+
+// Shows a screen made by the caller; waiting, it is shown modally only when the server's
+// clock is within three hours of the workstation's, and destroyed afterwards.
+void AbreHistorico(TF_Historico* form, bool wait);
+
+// The module's register entry point.
+void AbreRegistroHistorico(bool wait);
+
+// Destroys the screens still open, before the module's shared objects go.
+void FechaHistoricos();

@@ -1,0 +1,129 @@
+#include "TF_HistoricoDetalhe.h"
+
+#include "data/U_QUIRA.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/controls/TLabel.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/dbcontrols/TDBCheckBox.h"
+#include "platform/ui/dbcontrols/TDBEdit.h"
+#include "platform/ui/dbcontrols/TDBText.h"
+#include "platform/ui/dialogs/TTranslation.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/pgStyle.h"
+
+namespace {
+
+TLabel* RightLabel(QWidget* parent, const char* name, const char* caption, int right, int top) {
+    auto* label = new TLabel(parent, QString::fromLatin1(name), QString::fromUtf8(caption));
+    label->SetAlignment(TAlignment::taRightJustify);
+    label->adjustSize();
+    label->move(right - label->width(), top);
+    return label;
+}
+
+TDBEdit* Edit(QWidget* parent, const char* name, TDataSource* source, const QString& field,
+              int left, int top, int width) {
+    auto* edit = new TDBEdit(parent, QString::fromLatin1(name));
+    edit->setGeometry(left, top, width, 21);
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    return edit;
+}
+
+bool Editando(TDataSet* ds) {
+    return ds && (ds->State() == TDataSetState::dsInsert || ds->State() == TDataSetState::dsEdit);
+}
+
+} // namespace
+
+TCF_HistoricoDetalhe::TCF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
+    : TF_DetailGrid5(owner) {
+    setObjectName(QStringLiteral("F_HistoricoDetalhe"));
+    SetCaption(QStringLiteral("Histórico Detalhe"));
+    SetClientSize(619, 222);
+    // Labels end a few pixels before their boxes, as the left edges of the boxes line up.
+    Label21 = RightLabel(this, "Label21", "Código", 87, 77);
+    DBEdit20 = Edit(this, "DBEdit20", source, QStringLiteral("Código"), 92, 73, 47);
+    Label1 = RightLabel(this, "Label1", "Descrição", 87, 104);
+    DBEdit1 = Edit(this, "DBEdit1", source, QStringLiteral("Descrição"), 92, 100, 325);
+    DBEdit1->SetCharCase(TEdit::TCharCase::ecUpperCase);
+
+    siLang_CF_HistoricoDetalhe =
+        new TTranslation(this, QStringLiteral("siLang_CF_HistoricoDetalhe"));
+    siLang_CF_HistoricoDetalhe->AddCaption(QStringLiteral("Label1"), QStringLiteral("Descrição"),
+                                           QStringLiteral("Descripción"),
+                                           QStringLiteral("Description"));
+    siLang_CF_HistoricoDetalhe->AddCaption(QStringLiteral("Label21"), QStringLiteral("Código"));
+}
+
+TF_HistoricoDetalhe::TF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
+    : TCF_HistoricoDetalhe(owner, source) {
+    Label2 = new TLabel(this, QStringLiteral("Label2"), QStringLiteral("Histórico Estorno"));
+    Label2->SetAutoSize(false);
+    Label2->SetAlignment(TAlignment::taRightJustify);
+    Label2->setGeometry(7, 128, 80, 17);
+    DBEdit2 =
+        Edit(this, "DBEdit2", source, QStringLiteral("CODIGO_HISTORICO_ESTORNO"), 92, 126, 48);
+    DBEdit2->OnExit = [this](QObject* s) { DBEdit2Exit(s); };
+    SpeedButton8 = new TSpeedButton(this, QStringLiteral("SpeedButton8"));
+    SpeedButton8->SetGlyph(TGlyphKind::Search);
+    SpeedButton8->SetFlat(true);
+    SpeedButton8->setGeometry(143, 126, 23, 21);
+    SpeedButton8->SetHint(QStringLiteral("Pesquisar históricos"));
+    SpeedButton8->SetShowHint(true);
+    SpeedButton8->OnClick = [this](QObject* s) { SpeedButton8Click(s); };
+    DBText7 = new TDBText(this, QStringLiteral("DBText7"));
+    DBText7->setGeometry(171, 130, 264, 17);
+    DBText7->SetDataSource(source);
+    DBText7->SetDataField(QStringLiteral("DESCRICAO_ESTORNO"));
+    QFont bold = DBText7->font();
+    bold.setBold(true);
+    DBText7->setFont(bold);
+    QPalette navy = DBText7->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    DBText7->setPalette(navy);
+    ckbEnviaNumeroLancECD = new TDBCheckBox(
+        this, QStringLiteral("ckbEnviaNumeroLancECD"),
+        QStringLiteral(
+            "Envia Número do Documento no Campo Histórico da Partida do Registro I250 do ECD"));
+    ckbEnviaNumeroLancECD->setGeometry(92, 157, 431, 17);
+    ckbEnviaNumeroLancECD->SetDataSource(source);
+    ckbEnviaNumeroLancECD->SetDataField(QStringLiteral("ENVIA_NUM_LANC_ECD"));
+    ckbEnviaNumeroLancECD->SetValueChecked(QStringLiteral("1"));
+    ckbEnviaNumeroLancECD->SetValueUnchecked(QStringLiteral("0"));
+
+    setTabOrder(DBEdit20, DBEdit1);
+    setTabOrder(DBEdit1, DBEdit2);
+    setTabOrder(DBEdit2, ckbEnviaNumeroLancECD);
+}
+
+void TF_HistoricoDetalhe::FormShow(QObject* sender) {
+    FirstTabField = DBEdit20;
+    TF_DetailGrid5::FormShow(sender);
+}
+
+void TF_HistoricoDetalhe::DBEdit2Exit(QObject*) {
+    if (!Editando(MainTable)) return;
+    const QString codigo = QString::number(
+        MainTable->FieldByName(QStringLiteral("CODIGO_HISTORICO_ESTORNO"))->AsFloat(), 'f', 0);
+    const QString tabela = QStringLiteral("QUIRA_FIS.HISTORICO");
+    const QString chave = QStringLiteral("codigo_historico");
+    MainTable->FieldByName(QStringLiteral("DESCRICAO_ESTORNO"))
+        ->SetValue(BuscaValor(tabela, QStringLiteral("descricao"), chave, {}, codigo));
+    MainTable->FieldByName(QStringLiteral("ID_HISTORICO_ESTORNO"))
+        ->SetValue(BuscaValor(tabela, QStringLiteral("id_historico"), chave, {}, codigo));
+}
+
+void TF_HistoricoDetalhe::SpeedButton8Click(QObject*) {
+    if (!Editando(MainTable)) return;
+    DBEdit2->setFocus(Qt::OtherFocusReason);
+    const QString sql =
+        QStringLiteral("SELECT codigo_historico \"Código\",descricao \"Descrição\", tipo \"Tipo\" "
+                       "FROM QUIRA_FIS.HISTORICO WHERE CODIGO_HISTORICO <> ") +
+        MainTable->FieldByName(QStringLiteral("Código"))->AsString();
+    const QVariant codigo = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch, QString());
+    if (codigo.isNull()) return;
+    MainTable->FieldByName(QStringLiteral("CODIGO_HISTORICO_ESTORNO"))->SetValue(codigo);
+    DBEdit2Exit(SpeedButton8);
+}
