@@ -12,6 +12,8 @@
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/pgStyle.h"
 
+#include <algorithm>
+
 namespace {
 
 TLabel* RightLabel(QWidget* parent, const char* name, const char* caption, int right, int top) {
@@ -59,10 +61,13 @@ TCF_HistoricoDetalhe::TCF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
 
 TF_HistoricoDetalhe::TF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
     : TCF_HistoricoDetalhe(owner, source) {
+    // This font runs wider than the one the layout was drawn for: in its 80 pixels the text
+    // goes on two lines rather than being cut.
     Label2 = new TLabel(this, QStringLiteral("Label2"), QStringLiteral("Histórico Estorno"));
     Label2->SetAutoSize(false);
     Label2->SetAlignment(TAlignment::taRightJustify);
-    Label2->setGeometry(7, 128, 80, 17);
+    Label2->setWordWrap(true);
+    Label2->setGeometry(7, 120, 80, 30);
     DBEdit2 =
         Edit(this, "DBEdit2", source, QStringLiteral("CODIGO_HISTORICO_ESTORNO"), 92, 126, 48);
     DBEdit2->OnExit = [this](QObject* s) { DBEdit2Exit(s); };
@@ -87,7 +92,9 @@ TF_HistoricoDetalhe::TF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
         this, QStringLiteral("ckbEnviaNumeroLancECD"),
         QStringLiteral(
             "Envia Número do Documento no Campo Histórico da Partida do Registro I250 do ECD"));
-    ckbEnviaNumeroLancECD->setGeometry(92, 157, 431, 17);
+    // Wide enough for the whole caption in this font, within the window.
+    ckbEnviaNumeroLancECD->setGeometry(
+        92, 157, std::clamp(ckbEnviaNumeroLancECD->sizeHint().width(), 431, 619 - 92 - 4), 17);
     ckbEnviaNumeroLancECD->SetDataSource(source);
     ckbEnviaNumeroLancECD->SetDataField(QStringLiteral("ENVIA_NUM_LANC_ECD"));
     ckbEnviaNumeroLancECD->SetValueChecked(QStringLiteral("1"));
