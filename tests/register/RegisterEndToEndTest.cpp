@@ -301,3 +301,62 @@ TEST_F(RegisterTest, DeletingGoesOnlyWhereTheDatabaseAllows) {
         EXPECT_EQ(GridColumn(screen, 0).contains(c.code), bool(c.refusal));
     }
 }
+
+TEST_F(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
+    // An entry read with an empty ECD flag, and another entry to pick as its reversal.
+    const QString code = One(QStringLiteral("select min(CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO "
+                                            "where ENVIA_NUM_LANC_ECD is null"));
+    const QString target = One(QStringLiteral(
+        "select CODIGO_HISTORICO || '|' || DESCRICAO || '|' || ID_HISTORICO from "
+        "QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = (select max(CODIGO_HISTORICO) from "
+        "QUIRA_FIS.HISTORICO where ID_HISTORICO_ESTORNO is null)"));
+    ASSERT_FALSE(code.isEmpty() || target.isEmpty());
+    const QStringList picked = target.split(QLatin1Char('|'));
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    SelectCode(screen, code);
+
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+        EXPECT_FALSE(Child<QCheckBox>(editor, "ckbEnviaNumeroLancECD")->isChecked());
+        ModalDriver::Click(editor, QStringLiteral("SpeedButton8"));
+        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit2")->text(), picked[0]);
+        EXPECT_EQ(Child<QLabel>(editor, "DBText7")->text(), picked[1]);
+        ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+    });
+    driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* search) {
+        auto* grid = Child<QAbstractItemView>(search, "DBGrid1");
+        QStringList codes;
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            codes << grid->model()->index(r, 0).data().toString();
+            if (codes.last() == picked[0]) row = r;
+        }
+        EXPECT_FALSE(codes.contains(code)); // never offered as its own reversal
+        ASSERT_GE(row, 0);
+        const QModelIndex index = grid->model()->index(row, 1);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        SaveScreenshot(search, QStringLiteral("register-search"));
+        ModalDriver::Click(search, QStringLiteral("B_OK"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+    ASSERT_TRUE(driver.Done());
+    const QString stored = QStringLiteral("select ID_HISTORICO_ESTORNO, ENVIA_NUM_LANC_ECD from "
+                                          "QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = ") +
+                           code;
+    EXPECT_EQ(One(stored), picked[2] + QStringLiteral("|0"));
+
+    // A typed code that names no entry blanks the description and clears the link, silently.
+    ModalDriver typed;
+    typed.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+        EXPECT_EQ(Child<QLabel>(editor, "DBText7")->text(), picked[1]);
+        Type(editor, "DBEdit2", QStringLiteral("999999"));
+        QTest::keyClick(Child<QWidget>(editor, "DBEdit2"), Qt::Key_Tab);
+        EXPECT_EQ(Child<QLabel>(editor, "DBText7")->text(), QString());
+        ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+    ASSERT_TRUE(typed.Done());
+    EXPECT_EQ(One(stored), QStringLiteral("|0"));
+}

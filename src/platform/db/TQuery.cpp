@@ -202,6 +202,22 @@ QString AsRead(const std::vector<TSqlToken>& expression) {
     return any ? out.trimmed() : QString();
 }
 
+// The expression with each parameter that takes a current value replaced by the column:
+// what the stored value gives through the same expression. Empty when the expression is
+// the bare parameter.
+QString ThroughExpression(const std::vector<TSqlToken>& expression, const QString& column) {
+    QString out;
+    int significant = 0;
+    for (const TSqlToken& tk : expression) {
+        if (!tk.text.trimmed().isEmpty()) ++significant;
+        const bool current = tk.Is(TSqlTokenKind::Parameter) && !tk.text.startsWith(u'?') &&
+                             !tk.name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) &&
+                             !tk.name.isEmpty() && !tk.name[0].isDigit();
+        out += current ? column : tk.text;
+    }
+    return significant > 1 ? out.trimmed() : QString();
+}
+
 } // namespace
 
 TDatabase& TQuery::ChangeDatabase() const {
@@ -278,9 +294,15 @@ void TQuery::CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& value
         if (read.isEmpty()) continue;
         // Equal values, the same moment written two ways (a date read back with its time),
         // or no value on both sides (an empty text is no value on the suite's server).
+        // A value written through an expression (NVL(:X, 0)) may have been read through
+        // the same one: the stored value as the expression gives it counts too.
+        const QString through = ThroughExpression(expression, column);
         checks << QStringLiteral("(%1 = %2 OR julianday(%1) = julianday(%2) OR "
-                                 "(%2 IS NULL AND (%1 IS NULL OR %1 = '')))")
-                      .arg(column, read);
+                                 "(%2 IS NULL AND (%1 IS NULL OR %1 = ''))%3)")
+                      .arg(column, read,
+                           through.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" OR (%1) = (%2)").arg(through, read));
     }
     const QString check =
         QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN %1 THEN 1 ELSE 0 END) FROM %2 WHERE %3")
