@@ -351,6 +351,7 @@ TEST_F(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
     ModalDriver typed;
     typed.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
         EXPECT_EQ(Child<QLabel>(editor, "DBText7")->text(), picked[1]);
+        SaveScreenshot(editor, QStringLiteral("register-editor-reversal"));
         Type(editor, "DBEdit2", QStringLiteral("999999"));
         QTest::keyClick(Child<QWidget>(editor, "DBEdit2"), Qt::Key_Tab);
         EXPECT_EQ(Child<QLabel>(editor, "DBText7")->text(), QString());
@@ -359,4 +360,26 @@ TEST_F(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
     ModalDriver::Click(screen, QStringLiteral("B_Altera"));
     ASSERT_TRUE(typed.Done());
     EXPECT_EQ(One(stored), QStringLiteral("|0"));
+}
+
+TEST_F(RegisterTest, ASequenceThatCannotBeReadStopsTheNewEntryBeforeTheEditor) {
+    const QString before = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
+    Exec(QStringLiteral("DROP SEQUENCE QUIRA_FIS.SQ_HISTORICO"));
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    const int rows = int(GridColumn(screen, 0).size());
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_Erro"), [](QWidget* w) {
+        QStringList texts;
+        for (QWidget* child : w->findChildren<QWidget*>())
+            texts << child->property("text").toString() << child->property("plainText").toString();
+        EXPECT_TRUE(texts.join(QLatin1Char('\n'))
+                        .contains(QStringLiteral("Sequence QUIRA_FIS.SQ_HISTORICO não existe!")));
+        w->close();
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Seen(), QStringList{QStringLiteral("TF_Erro")}); // no editor
+    EXPECT_EQ(GridColumn(screen, 0).size(), rows);                    // the started row is gone
+    EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), before);
 }
