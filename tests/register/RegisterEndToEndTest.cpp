@@ -383,3 +383,17 @@ TEST_F(RegisterTest, ASequenceThatCannotBeReadStopsTheNewEntryBeforeTheEditor) {
     EXPECT_EQ(GridColumn(screen, 0).size(), rows);                    // the started row is gone
     EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), before);
 }
+
+TEST_F(RegisterTest, PrintingPreviewsTheListingOfTheGrid) {
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("TReportPreview"), [](QWidget* preview) {
+        EXPECT_TRUE(preview->isVisible());
+        SaveScreenshot(preview, QStringLiteral("register-listing"));
+        ModalDriver::Click(preview, QStringLiteral("B_Close"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Print"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(screen->isVisible());
+}
