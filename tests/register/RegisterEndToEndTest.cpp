@@ -397,3 +397,29 @@ TEST_F(RegisterTest, PrintingPreviewsTheListingOfTheGrid) {
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(screen->isVisible());
 }
+
+TEST_F(RegisterTest, AUserWhoMayNotChangeRowsGetsTheEditorWithoutItsSearchButton) {
+    char error[256] = "";
+    ASSERT_EQ(quira_connection_set_restrictions(host_, 0, 1, 0, error, sizeof error), QUIRA_OK)
+        << error;
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [](QWidget* editor) {
+        EXPECT_FALSE(Child<QWidget>(editor, "SpeedButton8")->isEnabled());
+        EXPECT_FALSE(Child<QWidget>(editor, "B_Grava")->isEnabled());
+        EXPECT_TRUE(Child<QWidget>(editor, "B_Sair")->isEnabled());
+        ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+    EXPECT_TRUE(driver.Done());
+
+    // The next new entry gets the editor with its search button back.
+    ModalDriver fresh;
+    fresh.Expect(QStringLiteral("F_HistoricoDetalhe"), [](QWidget* editor) {
+        EXPECT_TRUE(Child<QWidget>(editor, "SpeedButton8")->isEnabled());
+        ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(fresh.Done());
+}
