@@ -11,8 +11,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -422,4 +424,19 @@ TEST_F(RegisterTest, AUserWhoMayNotChangeRowsGetsTheEditorWithoutItsSearchButton
     });
     ModalDriver::Click(screen, QStringLiteral("B_Novo"));
     EXPECT_TRUE(fresh.Done());
+}
+
+TEST_F(RegisterTest, AClickOnAColumnTitleSortsTheListByThatColumn) {
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    QStringList byDescription;
+    for (const QString& row : Rows(QStringLiteral(
+             "select DESCRICAO from QUIRA_FIS.HISTORICO order by DESCRICAO, CODIGO_HISTORICO")))
+        byDescription << row;
+    ASSERT_NE(GridColumn(screen, 1), byDescription);
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(1) + 20, titles->height() / 2));
+    EXPECT_EQ(GridColumn(screen, 1), byDescription);
 }
