@@ -94,11 +94,11 @@ protected:
         hostDb_.SetHandle(QStringLiteral("SQLITE"), host_->native);
         library_ = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
-        auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(library_, "DBSync"));
+        dbSync_ = reinterpret_cast<DBSyncFn>(dlsym(library_, "DBSync"));
         open_ = reinterpret_cast<ExFn>(dlsym(library_, "Ex_F_Historico"));
         libExit_ = reinterpret_cast<LibExitFn>(dlsym(library_, "LibExit"));
-        ASSERT_TRUE(dbSync && open_ && libExit_);
-        dbSync(nullptr, host_, nullptr);
+        ASSERT_TRUE(dbSync_ && open_ && libExit_);
+        dbSync_(nullptr, host_, nullptr);
     }
 
     void TearDown() override {
@@ -153,6 +153,7 @@ protected:
     QuiraConnection* host_ = nullptr;
     TDatabase hostDb_;
     void* library_ = nullptr;
+    DBSyncFn dbSync_ = nullptr;
     ExFn open_ = nullptr;
     LibExitFn libExit_ = nullptr;
 };
@@ -439,4 +440,37 @@ TEST_F(RegisterTest, AClickOnAColumnTitleSortsTheListByThatColumn) {
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                       QPoint(titles->sectionViewportPosition(1) + 20, titles->height() / 2));
     EXPECT_EQ(GridColumn(screen, 1), byDescription);
+}
+
+TEST_F(RegisterTest, TheEcdBoxStoresOneInEveryLanguage) {
+    const struct {
+        int language;
+        const char* codeTitle;
+    } cases[] = {{1, "Código"}, {2, "Codigo"}, {3, "Código"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '%1', 1)")
+                 .arg(c.language));
+        dbSync_(nullptr, host_, nullptr);
+        QWidget* screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        auto* grid = Child<QAbstractItemView>(screen, "DBGrid1");
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(),
+                  QString::fromUtf8(c.codeTitle));
+        const QString description = QStringLiteral("ECD %1").arg(c.language);
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit1", description);
+            QTest::mouseClick(Child<QCheckBox>(editor, "ckbEnviaNumeroLancECD"), Qt::LeftButton);
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+        });
+        ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(One(QStringLiteral("select ENVIA_NUM_LANC_ECD from QUIRA_FIS.HISTORICO where "
+                                     "DESCRICAO = '%1'")
+                          .arg(description)),
+                  QStringLiteral("1"));
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    }
 }
