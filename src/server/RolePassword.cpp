@@ -2,11 +2,41 @@
 
 #include "platform/db/EDatabaseError.h"
 
+#include <QHash>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
+#include <QMutex>
+#include <algorithm>
+#include <sodium.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
+
+// Argon2id at libsodium's cost for interactive logins.
+const unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+const size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+thread_local int g_insideServer = 0;
+
+// The server's own statements on its internal tables pass the authorizer.
+struct TInsideServer {
+    TInsideServer() { ++g_insideServer; }
+    ~TInsideServer() { --g_insideServer; }
+};
+
+// Wrong attempts in a row, per database file and role, in this process.
+QMutex g_failuresLock;
+QHash<QString, int> g_failures;
+
+QString FailureKey(sqlite3* db, const QString& role) {
+    const char* file = sqlite3_db_filename(db, "main");
+    return QString::fromUtf8(file ? file : "") + QLatin1Char('\n') + role.toUpper();
+}
+
+void InitSodium() {
+    if (sodium_init() < 0)
+        throw EDatabaseError(QStringLiteral("A biblioteca de criptografia não pôde ser iniciada"));
+}
 
 QByteArray Column(sqlite3_stmt* stmt, int column) {
     const void* p = sqlite3_column_blob(stmt, column);
@@ -16,22 +46,59 @@ QByteArray Column(sqlite3_stmt* stmt, int column) {
 
 // Compares without stopping at the first difference.
 bool SameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() &&
+           sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-[[noreturn]] void WrongPassword(const QString& role, const QString& detail = {}) {
+QByteArray Argon2id(const QString& password) {
+    InitSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit) != 0)
+        throw EDatabaseError(QStringLiteral("Memória insuficiente para proteger a senha"));
+    return QByteArray(out);
+}
+
+bool Argon2idMatches(const QByteArray& stored, const QString& password) {
+    InitSodium();
+    const QByteArray utf8 = password.toUtf8();
+    // crypto_pwhash_str_verify reads a NUL-terminated text.
+    const QByteArray text = stored.left(crypto_pwhash_STRBYTES - 1);
+    return crypto_pwhash_str_verify(text.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+}
+
+void Store(sqlite3* db, const QString& name, const QByteArray& hash) {
+    TInsideServer inside;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"QUIRA.ROLE_PASSWORD\" (ROLE_NAME, SALT, DIGEST, ITERATIONS) "
+        "VALUES (?1, NULL, ?2, NULL) ON CONFLICT (ROLE_NAME) DO UPDATE SET "
+        "SALT = NULL, DIGEST = excluded.DIGEST, ITERATIONS = NULL",
+        -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        if (hash.isEmpty())
+            sqlite3_bind_null(stmt, 2);
+        else
+            sqlite3_bind_blob(stmt, 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw EDatabaseError(message);
+}
+
+[[noreturn]] void WrongPassword(const QString& role) {
     throw EDatabaseError(
-        QStringLiteral("ORA-01979: senha ausente ou inválida para a atribuição '%1'%2")
-            .arg(role, detail));
+        QStringLiteral("ORA-01979: senha ausente ou inválida para a atribuição '%1'").arg(role));
 }
 
 } // namespace
 
-QByteArray TRolePassword::Digest(const QString& password, const QByteArray& salt, int iterations) {
+QByteArray TRolePassword::Pbkdf2Digest(const QString& password, const QByteArray& salt,
+                                       int iterations) {
     // PBKDF2 (RFC 8018) with one block: the digest is as long as SHA-256's.
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
     mac.addData(salt + QByteArray::fromHex("00000001"));
@@ -51,58 +118,75 @@ void TRolePassword::Set(sqlite3* db, const QString& role, const QString& passwor
     const QString name = role.trimmed().toUpper();
     if (name.isEmpty())
         throw EDatabaseError(QStringLiteral("ORA-01937: nome de atribuição ausente ou inválido"));
-    QByteArray salt, digest;
-    if (!password.isEmpty()) {
-        salt.resize(16);
-        QRandomGenerator::system()->generate(salt.begin(), salt.end());
-        digest = Digest(password, salt, kIterations);
-    }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(
-        db,
-        "INSERT INTO \"QUIRA.ROLE_PASSWORD\" (ROLE_NAME, SALT, DIGEST, ITERATIONS) "
-        "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (ROLE_NAME) DO UPDATE SET "
-        "SALT = excluded.SALT, DIGEST = excluded.DIGEST, ITERATIONS = excluded.ITERATIONS",
-        -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        const QByteArray n = name.toUtf8();
-        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        if (digest.isEmpty()) {
-            sqlite3_bind_null(stmt, 2);
-            sqlite3_bind_null(stmt, 3);
-            sqlite3_bind_null(stmt, 4);
-        } else {
-            sqlite3_bind_blob(stmt, 2, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(stmt, 3, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(stmt, 4, kIterations);
-        }
-        rc = sqlite3_step(stmt);
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw EDatabaseError(message);
+    Store(db, name, password.isEmpty() ? QByteArray() : Argon2id(password));
+    QMutexLocker lock(&g_failuresLock);
+    g_failures.remove(FailureKey(db, name));
+}
+
+std::chrono::milliseconds TRolePassword::Delay(int failuresInARow) {
+    // Three slips are free; then each attempt waits half a second more, up to five.
+    const int slow = failuresInARow - 3;
+    return std::chrono::milliseconds(slow <= 0 ? 0 : std::min(slow, 10) * 500);
+}
+
+bool TRolePassword::InsideServer() {
+    return g_insideServer > 0;
 }
 
 void TRolePassword::Check(sqlite3* db, const QString& role, const QString& password) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT SALT, DIGEST, ITERATIONS FROM \"QUIRA.ROLE_PASSWORD\" "
-                           "WHERE ROLE_NAME = ?1",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const QByteArray n = role.toUtf8();
-    sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt);
-    const QByteArray salt = rc == SQLITE_ROW ? Column(stmt, 0) : QByteArray();
-    const QByteArray digest = rc == SQLITE_ROW ? Column(stmt, 1) : QByteArray();
-    const int iterations = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 2) : 0;
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW)
-        throw EDatabaseError(QStringLiteral("ORA-01919: a atribuição '%1' não existe").arg(role));
-    if (digest.isEmpty())
-        WrongPassword(
-            role, QStringLiteral(" (nenhuma senha foi definida para ela neste banco de dados)"));
-    if (password.isEmpty() || iterations < 1 ||
-        !SameBytes(Digest(password, salt, iterations), digest))
-        WrongPassword(role);
+    QByteArray salt, digest;
+    int iterations = 0;
+    bool found = false;
+    {
+        TInsideServer inside;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT SALT, DIGEST, ITERATIONS FROM \"QUIRA.ROLE_PASSWORD\" "
+                               "WHERE ROLE_NAME = ?1",
+                               -1, &stmt, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        const QByteArray n = role.toUtf8();
+        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        found = sqlite3_step(stmt) == SQLITE_ROW;
+        if (found) {
+            salt = Column(stmt, 0);
+            digest = Column(stmt, 1);
+            iterations = sqlite3_column_int(stmt, 2);
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    const QString key = FailureKey(db, role);
+    bool ok = false;
+    bool upgrade = false;
+    if (!found || digest.isEmpty()) {
+        // The same work as a real check: the time taken tells nothing either.
+        static const QByteArray dummy = Argon2id(QStringLiteral("-"));
+        Argon2idMatches(dummy, password);
+    } else if (!salt.isEmpty() && iterations > 0) {
+        ok = !password.isEmpty() && SameBytes(Pbkdf2Digest(password, salt, iterations), digest);
+        upgrade = ok;
+    } else {
+        ok = !password.isEmpty() && Argon2idMatches(digest, password);
+        upgrade = ok && crypto_pwhash_str_needs_rehash(
+                            digest.left(crypto_pwhash_STRBYTES - 1).constData(), kOpsLimit,
+                            kMemLimit) != 0;
+    }
+    if (ok) {
+        // Best effort: a database busy with another writer upgrades at a later check.
+        if (upgrade) try {
+                Store(db, role, Argon2id(password));
+            } catch (const EDatabaseError&) {
+            }
+        QMutexLocker lock(&g_failuresLock);
+        g_failures.remove(key);
+        return;
+    }
+    int failures = 0;
+    {
+        QMutexLocker lock(&g_failuresLock);
+        failures = ++g_failures[key];
+    }
+    std::this_thread::sleep_for(Delay(failures));
+    WrongPassword(role);
 }

@@ -1,0 +1,147 @@
+// The role password as SET ROLE meets it: the stored hash, the former digests, the answer to
+// wrong attempts, and the table of hashes out of reach of the dialect's statements.
+#include "../support/SuiteDbFixture.h"
+
+#include <QElapsedTimer>
+#include <QMessageAuthenticationCode>
+#include <sqlite3.h>
+
+namespace {
+
+// Another connection to the file, as an older program or an intruder's tool would open it.
+struct RawDb {
+    explicit RawDb(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    ~RawDb() { sqlite3_close(db); }
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    QByteArray Digest(const char* role) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT DIGEST FROM \"QUIRA.ROLE_PASSWORD\" WHERE ROLE_NAME = ?1",
+                           -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, role, -1, SQLITE_STATIC);
+        QByteArray d;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            d = QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                           sqlite3_column_bytes(s, 0));
+        sqlite3_finalize(s);
+        return d;
+    }
+    sqlite3* db = nullptr;
+};
+
+// PBKDF2-HMAC-SHA256, one block, written out from RFC 8018 for the test.
+QByteArray OldDigest(const QByteArray& password, const QByteArray& salt, int iterations) {
+    QByteArray u = QMessageAuthenticationCode::hash(salt + QByteArray::fromHex("00000001"),
+                                                    password, QCryptographicHash::Sha256);
+    QByteArray t = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = QMessageAuthenticationCode::hash(u, password, QCryptographicHash::Sha256);
+        for (qsizetype k = 0; k < t.size(); ++k)
+            t[k] = char(t[k] ^ u[k]);
+    }
+    return t;
+}
+
+} // namespace
+
+class RolePasswordTest : public SuiteDbFixture {
+protected:
+    void SetPassword(const char* role, const char* password) {
+        char error[256] = "";
+        ASSERT_EQ(quira_connection_set_role_password(host_, role, password, error, sizeof error),
+                  QUIRA_OK)
+            << error;
+    }
+    QString SetRole(const QString& role, const QString& password) {
+        return Error(QStringLiteral("SET ROLE %1 IDENTIFIED BY \"%2\"").arg(role, password));
+    }
+};
+
+TEST_F(RolePasswordTest, StoredAsArgon2idAndFormerDigestsAreReadAndUpgraded) {
+    SetPassword("QUIRA_USER", "n0va senha");
+    RawDb raw(path_);
+    EXPECT_TRUE(raw.Digest("QUIRA_USER").startsWith("$argon2id$"));
+    EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("n0va senha")),
+              QStringLiteral("<no error>"));
+
+    // A role whose digest an older version wrote.
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw.db,
+                       "INSERT INTO \"QUIRA.ROLE_PASSWORD\" VALUES ('ANTIGO', ?1, ?2, 1000)", -1,
+                       &s, nullptr);
+    const QByteArray old = OldDigest("v3lha", salt, 1000);
+    sqlite3_bind_blob(s, 1, salt.constData(), int(salt.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(s, 2, old.constData(), int(old.size()), SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
+    sqlite3_finalize(s);
+
+    EXPECT_NE(SetRole(QStringLiteral("ANTIGO"), QStringLiteral("V3lha")),
+              QStringLiteral("<no error>"));
+    EXPECT_EQ(raw.Digest("ANTIGO"), old); // a failed check changes nothing
+    EXPECT_EQ(SetRole(QStringLiteral("ANTIGO"), QStringLiteral("v3lha")),
+              QStringLiteral("<no error>"));
+    EXPECT_TRUE(raw.Digest("ANTIGO").startsWith("$argon2id$"));
+    EXPECT_EQ(SetRole(QStringLiteral("ANTIGO"), QStringLiteral("v3lha")),
+              QStringLiteral("<no error>"));
+    EXPECT_NE(SetRole(QStringLiteral("ANTIGO"), QStringLiteral("V3lha")),
+              QStringLiteral("<no error>"));
+}
+
+TEST_F(RolePasswordTest, UnknownRolesAndWrongPasswordsGetTheSameAnswerMoreSlowlyInARow) {
+    SetPassword("QUIRA_USER", "c3rta");
+    SetPassword("SEM_SENHA", nullptr);
+    const auto wrong = [](const char* role) {
+        return QStringLiteral("ORA-01979: senha ausente ou inválida para a atribuição '%1'")
+            .arg(QLatin1String(role));
+    };
+    const char* roles[] = {"NAO_EXISTE", "SEM_SENHA", "QUIRA_USER"};
+    for (const char* role : roles)
+        EXPECT_EQ(SetRole(QLatin1String(role), QStringLiteral("errada")), wrong(role)) << role;
+
+    // QUIRA_USER has had one slip; the fourth in a row and the next ones wait longer each.
+    QList<qint64> took;
+    for (int attempt = 2; attempt <= 5; ++attempt) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("errada")),
+                  wrong("QUIRA_USER"));
+        took << timer.elapsed();
+    }
+    EXPECT_LT(took[1], 450) << took[1];  // the third
+    EXPECT_GE(took[2], 500) << took[2];  // the fourth
+    EXPECT_GE(took[3], 1000) << took[3]; // the fifth
+    // The right password still gets in, and the count starts again.
+    EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("c3rta")),
+              QStringLiteral("<no error>"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("errada")), wrong("QUIRA_USER"));
+    EXPECT_LT(timer.elapsed(), 450);
+}
+
+TEST_F(RolePasswordTest, TheDialectsStatementsCannotReachTheHashes) {
+    SetPassword("QUIRA_USER", "c3rta");
+    RawDb raw(path_);
+    ASSERT_EQ(raw.Exec("CREATE VIEW \"QUIRA.V_SENHAS\" AS SELECT * FROM \"QUIRA.ROLE_PASSWORD\""),
+              SQLITE_OK);
+    const QByteArray before = raw.Digest("QUIRA_USER");
+    const char* statements[] = {
+        "select digest from quira.role_password",
+        "select * from quira.v_senhas",
+        "update quira.role_password set digest = null",
+        "delete quira.role_password",
+        "insert into quira.role_password (role_name) values ('OUTRO')",
+        "drop table quira.role_password",
+        "select count(*) from quira_fis.historico h where exists "
+        "(select 1 from quira.role_password)",
+    };
+    for (const char* sql : statements) {
+        const QString error = Error(QString::fromUtf8(sql));
+        EXPECT_TRUE(error.contains(QLatin1String("not authorized")) ||
+                    error.contains(QLatin1String("prohibited")))
+            << sql << ": " << error.toStdString();
+    }
+    EXPECT_EQ(raw.Digest("QUIRA_USER"), before);
+    EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("c3rta")),
+              QStringLiteral("<no error>"));
+}
