@@ -29,7 +29,7 @@ QString FileValue(const QString& section, const QString& key) {
         throw EDatabaseError(QStringLiteral("Não foi possível ler o arquivo de configurações "
                                             "%1: %2")
                                  .arg(path, file.errorString()));
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(file.readAll());
     if (utf8.hasError())
         throw EDatabaseError(

@@ -56,7 +56,7 @@ void CallRoutine(sqlite3* db, const char* sql, const double* values, int count) 
 // Text from a C caller, which must be UTF-8: a silent replacement of a bad byte would open
 // another file or set another password than the one meant.
 QString Utf8(const char* text, const QString& what) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder(QByteArrayView(text ? text : ""));
     if (decoder.hasError())
         throw Exception(QStringLiteral("%1 não está em UTF-8 válido").arg(what));

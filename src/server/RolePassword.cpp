@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <sodium.h>
 #include <sqlite3.h>
-#include <thread>
 
 namespace {
 
@@ -24,9 +23,14 @@ struct TInsideServer {
     ~TInsideServer() { --g_insideServer; }
 };
 
-// Wrong attempts in a row, per database file and role, in this process.
+// Wrong attempts in a row, per database file and role, in this process, and when the last
+// one was answered.
+struct TFailures {
+    int count = 0;
+    std::chrono::steady_clock::time_point last;
+};
 QMutex g_failuresLock;
-QHash<QString, int> g_failures;
+QHash<QString, TFailures> g_failures;
 
 QString FailureKey(sqlite3* db, const QString& role) {
     const char* file = sqlite3_db_filename(db, "main");
@@ -124,9 +128,10 @@ void TRolePassword::Set(sqlite3* db, const QString& role, const QString& passwor
 }
 
 std::chrono::milliseconds TRolePassword::Delay(int failuresInARow) {
-    // Three slips are free; then each attempt waits half a second more, up to five.
-    const int slow = failuresInARow - 3;
-    return std::chrono::milliseconds(slow <= 0 ? 0 : std::min(slow, 10) * 500);
+    // Two slips are free; from the third on, the next attempt waits one second, then two,
+    // four, ... up to about a minute.
+    if (failuresInARow < 3) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(1000LL << std::min(failuresInARow - 3, 6));
 }
 
 bool TRolePassword::InsideServer() {
@@ -156,7 +161,21 @@ void TRolePassword::Check(sqlite3* db, const QString& role, const QString& passw
         sqlite3_finalize(stmt);
     }
 
+    // Too soon after repeated failures: refused before any work, whatever the password.
     const QString key = FailureKey(db, role);
+    {
+        QMutexLocker lock(&g_failuresLock);
+        const auto it = g_failures.constFind(key);
+        if (it != g_failures.constEnd()) {
+            const auto wait = it->last + Delay(it->count) - std::chrono::steady_clock::now();
+            if (wait.count() > 0)
+                throw EDatabaseError(
+                    QStringLiteral("Tentativas demais com senha errada para a atribuição '%1'; "
+                                   "tente de novo em %2 s")
+                        .arg(role)
+                        .arg(std::chrono::ceil<std::chrono::seconds>(wait).count()));
+        }
+    }
     bool ok = false;
     bool upgrade = false;
     if (!found || digest.isEmpty()) {
@@ -182,11 +201,11 @@ void TRolePassword::Check(sqlite3* db, const QString& role, const QString& passw
         g_failures.remove(key);
         return;
     }
-    int failures = 0;
     {
         QMutexLocker lock(&g_failuresLock);
-        failures = ++g_failures[key];
+        TFailures& failures = g_failures[key];
+        ++failures.count;
+        failures.last = std::chrono::steady_clock::now();
     }
-    std::this_thread::sleep_for(Delay(failures));
     WrongPassword(role);
 }

@@ -20,11 +20,12 @@ public:
     static void Set(sqlite3* db, const QString& role, const QString& password);
     // Throws EDatabaseError with Oracle's ORA-01979 text when the password is missing or
     // wrong, when the role has none, and when there is no such role: the same error, so a
-    // caller learns nothing about which roles exist. Wrong attempts in a row for a role are
-    // answered more and more slowly.
+    // caller learns nothing about which roles exist. After repeated wrong attempts in a row
+    // for a role, an attempt that comes sooner than Delay() after the last one is refused
+    // before any check.
     static void Check(sqlite3* db, const QString& role, const QString& password);
 
-    // The wait before the answer to the n-th wrong attempt in a row (none for the first few).
+    // How long after the n-th wrong attempt in a row the next one is taken.
     static std::chrono::milliseconds Delay(int failuresInARow);
 
     // Whether this thread is inside the server's own access to its internal tables.

@@ -166,7 +166,7 @@ TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
         driver.Expect("ExceptionBox", shown(&text));
         EXPECT_NO_THROW(dbSync_(nullptr, handle, nullptr));
         EXPECT_TRUE(driver.Done());
-        EXPECT_TRUE(text.contains(QLatin1String("não é válida"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("não é válida"))) << text.toStdString();
         EXPECT_FALSE(Named(QStringLiteral("Database1"))->property("Connected").toBool());
     }
 
@@ -259,6 +259,8 @@ TEST(ModuleHostsTest, EveryOrderOfEndingAndAConsoleHostGetThrough) {
         EXPECT_EQ(host.exitCode(), 0) << c.mode << err.toStdString();
         EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()), QStringLiteral("host done\n"))
             << c.mode;
-        if (c.message) EXPECT_TRUE(err.contains(QLatin1String(c.message))) << err.toStdString();
+        if (c.message) {
+            EXPECT_TRUE(err.contains(QLatin1String(c.message))) << err.toStdString();
+        }
     }
 }

@@ -2,8 +2,8 @@
 // wrong attempts, and the table of hashes out of reach of the dialect's statements.
 #include "../support/SuiteDbFixture.h"
 
-#include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -87,7 +87,7 @@ TEST_F(RolePasswordTest, StoredAsArgon2idAndFormerDigestsAreReadAndUpgraded) {
               QStringLiteral("<no error>"));
 }
 
-TEST_F(RolePasswordTest, UnknownRolesAndWrongPasswordsGetTheSameAnswerMoreSlowlyInARow) {
+TEST_F(RolePasswordTest, UnknownRolesAndWrongPasswordsGetTheSameAnswerAndRepeatsMustWait) {
     SetPassword("QUIRA_USER", "c3rta");
     SetPassword("SEM_SENHA", nullptr);
     const auto wrong = [](const char* role) {
@@ -98,25 +98,22 @@ TEST_F(RolePasswordTest, UnknownRolesAndWrongPasswordsGetTheSameAnswerMoreSlowly
     for (const char* role : roles)
         EXPECT_EQ(SetRole(QLatin1String(role), QStringLiteral("errada")), wrong(role)) << role;
 
-    // QUIRA_USER has had one slip; the fourth in a row and the next ones wait longer each.
-    QList<qint64> took;
-    for (int attempt = 2; attempt <= 5; ++attempt) {
-        QElapsedTimer timer;
-        timer.start();
+    // Two more slips in a row on QUIRA_USER: the next attempt, right or wrong, is refused
+    // until a second has passed, and then the right password gets in and the count restarts.
+    for (int attempt = 2; attempt <= 3; ++attempt)
         EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("errada")),
                   wrong("QUIRA_USER"));
-        took << timer.elapsed();
-    }
-    EXPECT_LT(took[1], 450) << took[1];  // the third
-    EXPECT_GE(took[2], 500) << took[2];  // the fourth
-    EXPECT_GE(took[3], 1000) << took[3]; // the fifth
-    // The right password still gets in, and the count starts again.
+    for (const char* password : {"c3rta", "errada"})
+        EXPECT_TRUE(SetRole(QStringLiteral("QUIRA_USER"), QLatin1String(password))
+                        .startsWith(QStringLiteral("Tentativas demais com senha errada")))
+            << password;
+    EXPECT_EQ(SetRole(QStringLiteral("NAO_EXISTE"), QStringLiteral("errada")), wrong("NAO_EXISTE"));
+    QThread::msleep(1100);
     EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("c3rta")),
               QStringLiteral("<no error>"));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("errada")), wrong("QUIRA_USER"));
-    EXPECT_LT(timer.elapsed(), 450);
+    for (int attempt = 1; attempt <= 2; ++attempt)
+        EXPECT_EQ(SetRole(QStringLiteral("QUIRA_USER"), QStringLiteral("errada")),
+                  wrong("QUIRA_USER"));
 }
 
 TEST_F(RolePasswordTest, TheDialectsStatementsCannotReachTheHashes) {

@@ -133,9 +133,9 @@ TEST(SuiteDatabase, EachRefusedOpenSaysWhyAndLeavesNoFileBehind) {
         }
     }
     QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files),
-              (QStringList{QString(QChar(0xFFFD)) + QStringLiteral(".db"),
-                           QStringLiteral("readonly.db")}));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("readonly.db"),
+                           QString(QChar(0xFFFD)) + QStringLiteral(".db")}));
     EXPECT_EQ(QDir(lockedFolder).entryList(QDir::Files), QStringList{QStringLiteral("suite.db")});
 
     // A value that is no UTF-8 is refused too, not set with a replaced character.
