@@ -2,10 +2,12 @@
 
 // The data the benchmarks share: a table of eleven columns (numbers, texts, nulls) that
 // reads like the suite's registers.
+#include "platform/db/EDatabaseError.h"
+#include "platform/db/sqlite/SqliteApi.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sqlite3.h>
 
 namespace BenchData {
 
@@ -17,17 +19,19 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 inline void Exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err);
+    try {
+        SqliteApi::Exec(db, sql);
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         std::exit(1);
     }
 }
 
 // Creates the database file with the table T of that many rows.
 inline void Create(const char* path, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path, &db);
+    const SqliteApi::THandle handle =
+        SqliteApi::Open(QString::fromUtf8(path), SqliteApi::kOpenCreate);
+    sqlite3* db = handle.get();
     Exec(db,
          "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
          " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
@@ -42,7 +46,6 @@ inline void Create(const char* path, int rows) {
                   "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
                   rows);
     Exec(db, sql);
-    sqlite3_close(db);
 }
 
 } // namespace BenchData

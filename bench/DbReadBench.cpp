@@ -4,6 +4,7 @@
 //   build/bench/bench_db_read [rows]      (default 1,000,000 rows of eleven columns)
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sqlite/SqliteDriver.h"
 
 #include "BenchData.h"
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    SqliteDriver::Register();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();

@@ -8,9 +8,10 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TForm.h"
+#include "platform/db/sqlite/SqliteDriver.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/forms/TForm.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 #include "BenchData.h"
 #include <QApplication>
@@ -71,6 +72,7 @@ public:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    SqliteDriver::Register();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();

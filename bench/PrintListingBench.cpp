@@ -5,11 +5,14 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteDriver.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportSysData.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -31,24 +33,17 @@ constexpr double kHeader = 66, kColumns = 20, kDetail = 17, kFooter = 33;
 const QDateTime kPrinted(QDate(2024, 3, 5), QTime(14, 30, 0));
 
 void CreateTable(const QString& path, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE HISTORICO (CODIGO NUMBER(10), DESCRICAO VARCHAR2(60));"
-                 "BEGIN;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO HISTORICO VALUES (?, ?)", -1, &insert, nullptr);
+    const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenCreate);
+    SqliteApi::Exec(db.get(), "CREATE TABLE HISTORICO (CODIGO NUMBER(10), DESCRICAO VARCHAR2(60));"
+                              "BEGIN;");
+    TSqliteStmt insert(db.get(), "INSERT INTO HISTORICO VALUES (?1, ?2)");
     for (int i = 1; i <= rows; ++i) {
-        const QByteArray text = QStringLiteral("Descrição do histórico número %1").arg(i).toUtf8();
-        sqlite3_bind_int(insert, 1, i);
-        sqlite3_bind_text(insert, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        insert.Reset();
+        insert.Bind(1, i);
+        insert.Bind(2, QStringLiteral("Descrição do histórico número %1").arg(i));
+        insert.Run();
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    SqliteApi::Exec(db.get(), "COMMIT;");
 }
 
 std::unique_ptr<TQuery> OpenListing() {
@@ -190,6 +185,7 @@ template <class F> double Seconds(F&& run) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    SqliteDriver::Register();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir temp;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();

@@ -2,9 +2,11 @@
 // condition whose only names are the query's columns and whose words are the operators'
 // own; a typed value never adds a statement, a comment, a name or an open literal.
 #include "platform/base/Exception.h"
-#include "platform/db/SqlLexer.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sql/SqlLexer.h"
+#include "platform/db/sqlite/SqliteDriver.h"
+#include "platform/db/sqlite/oracle/OracleDialect.h"
 #include "search/FilterCriteria.h"
 
 #include <QSet>
@@ -19,6 +21,8 @@ namespace {
 
 struct TTable {
     TTable() {
+        SqliteDriver::Register();
+        TOracleDialect::Register();
         const QString path = folder.filePath(QStringLiteral("fuzz.db"));
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);

@@ -1,7 +1,7 @@
 // The grid texts' translation file (traducaodevexpress.ini) with any content: read, or
 // refused with a message naming the file.
 #include "platform/base/Exception.h"
-#include "platform/ui/TcxLocalizer.h"
+#include "platform/ui/dialogs/TcxLocalizer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // returns the engine can at least be asked to prepare.
 #include "platform/base/Exception.h"
 #include "platform/db/EDatabaseError.h"
-#include "platform/db/OracleFunctions.h"
-#include "platform/db/OracleTranslator.h"
+#include "platform/db/sqlite/oracle/OracleFunctions.h"
+#include "platform/db/sqlite/oracle/OracleTranslator.h"
 
 #include <cstdint>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 // The lexer reads any text: the tokens put back together are the text itself, each starting
 // where the one before ended.
-#include "platform/db/SqlLexer.h"
+#include "platform/db/sql/SqlLexer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ModuleLibrary.h"
+#include "server/QuiraEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -59,6 +60,8 @@ void PrintTakenOver(QTextStream& out) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quira-host"));
+    // The host writes its hand-over rows through the data layer.
+    QuiraEngine::Register();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Programa hospedeiro do módulo de Histórico"));
     parser.addHelpOption();

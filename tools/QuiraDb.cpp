@@ -2,8 +2,9 @@
 #include "ResultWriter.h"
 #include "SqlPlusSplitter.h"
 #include "platform/base/Exception.h"
-#include "platform/db/SqlLexer.h"
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/sql/SqlLexer.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#include "server/QuiraEngine.h"
 #include "server/RolePassword.h"
 #include "server/ServerClock.h"
 #include "server/SuiteDatabase.h"
@@ -307,6 +308,7 @@ int Sql(const TOptions& o) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QuiraEngine::Register();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return Usage({});
     if (args[0] == QLatin1String("help") || args[0] == QLatin1String("--help")) {

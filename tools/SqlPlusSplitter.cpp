@@ -1,6 +1,6 @@
 #include "SqlPlusSplitter.h"
 
-#include "platform/db/SqlLexer.h"
+#include "platform/db/sql/SqlLexer.h"
 
 #include <QRegularExpression>
 

@@ -6,9 +6,9 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/Guard.h"
-#include "platform/ui/TLanguageDispatcher.h"
-#include "platform/ui/TcxLocalizer.h"
+#include "platform/ui/app/Guard.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
+#include "platform/ui/dialogs/TcxLocalizer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "data/U_QUIRA.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
-#include "platform/ui/TApplication.h"
-#include "platform/ui/TLanguageDispatcher.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
 #include "quira_connection.h"
 
 #define QUIRA_EXPORT extern "C" __attribute__((visibility("default")))

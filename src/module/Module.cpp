@@ -2,7 +2,7 @@
 
 #include "data/TDataModule_Library.h"
 #include "platform/base/FormatSettings.h"
-#include "platform/ui/TApplication.h"
+#include "platform/ui/app/TApplication.h"
 #include "server/QuiraEngine.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportLine.h"
-#include "platform/print/TReportSysData.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TcxGridDBBandedTableView.h"
-#include "platform/ui/TcxGridDBTableView.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportLine.h"
+#include "platform/print/items/TReportSysData.h"
+#include "platform/ui/grid/TDBGrid.h"
+#include "platform/ui/grid/TcxGridDBBandedTableView.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
 
 #include <algorithm>
 #include <initializer_list>

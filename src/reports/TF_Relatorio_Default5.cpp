@@ -2,10 +2,10 @@
 
 #include "data/U_QUIRA.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportLine.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportLine.h"
+#include "platform/print/items/TReportSysData.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 #include "FilterCriteria.h"
 
 #include "platform/base/FormatSettings.h"
-#include "platform/db/SqlLexer.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/sql/SqlLexer.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TForm.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QVariant>
 #include <vector>

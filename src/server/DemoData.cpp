@@ -1,7 +1,8 @@
 #include "DemoData.h"
 
 #include "CompanyLogo.h"
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/db/sqlite/oracle/OracleDialect.h"
 
 #include <QVariant>
 
@@ -123,7 +124,7 @@ void Exec(TSqliteConnection& oracle, const QString& sql, const QVariantList& val
 
 void TDemoData::Seed(sqlite3* db) {
     // Through the Oracle dialect, as the suite's own scripts write it.
-    auto oracle = TSqliteConnection::Adopt(db, QStringLiteral("ORACLE"));
+    auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     Exec(*oracle,
          QStringLiteral("insert into QUIRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO) "
                         "values (?1, ?2, ?3)"),

@@ -1,5 +1,7 @@
 #include "ErrorMessages.h"
 
+#include "platform/db/sqlite/SqliteStmt.h"
+
 #include <QStringList>
 #include <sqlite3.h>
 #include <utility>
@@ -11,19 +13,16 @@ QString TErrorMessages::GeneralLine() {
 
 QString TErrorMessages::ForUser(sqlite3* db, const QString& error) {
     std::vector<std::pair<QString, QString>> found; // pattern, message
-    sqlite3_stmt* stmt = nullptr;
+    TSqliteStmt stmt;
     if (!error.isEmpty() &&
-        sqlite3_prepare_v2(db, "SELECT PADRAO, MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" ORDER BY ID",
-                           -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const QString pattern =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        stmt.Prepare(db, "SELECT PADRAO, MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" ORDER BY ID") ==
+            SQLITE_OK) {
+        while (stmt.StepRow()) {
+            const QString pattern = stmt.ColumnText(0);
             if (pattern.isEmpty() || !error.contains(pattern)) continue;
-            found.emplace_back(pattern, QString::fromUtf8(reinterpret_cast<const char*>(
-                                            sqlite3_column_text(stmt, 1))));
+            found.emplace_back(pattern, stmt.ColumnText(1));
         }
     }
-    sqlite3_finalize(stmt);
     QStringList lines;
     for (const auto& [pattern, message] : found) {
         bool general = false;

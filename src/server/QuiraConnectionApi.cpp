@@ -5,6 +5,8 @@
 #include "ServerClock.h"
 #include "SuiteDatabase.h"
 #include "platform/base/Exception.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +14,6 @@
 #include <algorithm>
 #include <limits>
 #include <new>
-#include <sqlite3.h>
 
 namespace {
 
@@ -37,20 +38,10 @@ int Succeed(char* error, size_t size) {
 
 // Runs one of the suite's routines on the connection, whichever copy registered it.
 void CallRoutine(sqlite3* db, const char* sql, const double* values, int count) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        for (int i = 0; i < count; ++i) {
-            if (values[i] != values[i])
-                sqlite3_bind_null(stmt, i + 1); // NaN: NULL
-            else
-                sqlite3_bind_double(stmt, i + 1, values[i]);
-        }
-        rc = sqlite3_step(stmt);
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw Exception(message);
+    TSqliteStmt stmt(db, sql);
+    for (int i = 0; i < count; ++i)
+        stmt.Bind(i + 1, values[i] != values[i] ? QVariant() : QVariant(values[i])); // NaN: NULL
+    stmt.Run();
 }
 
 // Text from a C caller, which must be UTF-8: a silent replacement of a bad byte would open
@@ -92,7 +83,7 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
                           : TSuiteDatabase::Open(p);
         auto* c = new (std::nothrow) QuiraConnection{};
         if (!c) {
-            sqlite3_close_v2(db);
+            SqliteApi::Close(db);
             return Fail(error, error_size, QStringLiteral("Memória insuficiente"));
         }
         c->magic = QUIRA_CONNECTION_MAGIC;
@@ -110,7 +101,7 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
 
 void quira_connection_close(QuiraConnection* connection) {
     if (!connection) return;
-    if (connection->magic == QUIRA_CONNECTION_MAGIC) sqlite3_close_v2(connection->native);
+    if (connection->magic == QUIRA_CONNECTION_MAGIC) SqliteApi::Close(connection->native);
     connection->magic = 0;
     connection->native = nullptr;
     delete connection;

@@ -2,11 +2,15 @@
 
 #include "SuiteDatabase.h"
 #include "platform/db/Driver.h"
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteDriver.h"
+#include "platform/db/sqlite/oracle/OracleDialect.h"
 
 namespace QuiraEngine {
 
 void Register() {
+    SqliteDriver::Register();
+    TOracleDialect::Register();
     DriverRegistry::RegisterEngine(
         QStringLiteral("QUIRA"),
         [](const QString& path, const QString& dialect) {

@@ -1,6 +1,7 @@
 #include "RolePassword.h"
 
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 
 #include <QHash>
 #include <QMessageAuthenticationCode>
@@ -42,12 +43,6 @@ void InitSodium() {
         throw EDatabaseError(QStringLiteral("A biblioteca de criptografia não pôde ser iniciada"));
 }
 
-QByteArray Column(sqlite3_stmt* stmt, int column) {
-    const void* p = sqlite3_column_blob(stmt, column);
-    return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column))
-             : QByteArray();
-}
-
 // Compares without stopping at the first difference.
 bool SameBytes(const QByteArray& a, const QByteArray& b) {
     return a.size() == b.size() &&
@@ -73,25 +68,13 @@ bool Argon2idMatches(const QByteArray& stored, const QString& password) {
 
 void Store(sqlite3* db, const QString& name, const QByteArray& hash) {
     TInsideServer inside;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(
-        db,
-        "INSERT INTO \"QUIRA.ROLE_PASSWORD\" (ROLE_NAME, SALT, DIGEST, ITERATIONS) "
-        "VALUES (?1, NULL, ?2, NULL) ON CONFLICT (ROLE_NAME) DO UPDATE SET "
-        "SALT = NULL, DIGEST = excluded.DIGEST, ITERATIONS = NULL",
-        -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        const QByteArray n = name.toUtf8();
-        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        if (hash.isEmpty())
-            sqlite3_bind_null(stmt, 2);
-        else
-            sqlite3_bind_blob(stmt, 2, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw EDatabaseError(message);
+    TSqliteStmt stmt(db,
+                     "INSERT INTO \"QUIRA.ROLE_PASSWORD\" (ROLE_NAME, SALT, DIGEST, ITERATIONS) "
+                     "VALUES (?1, NULL, ?2, NULL) ON CONFLICT (ROLE_NAME) DO UPDATE SET "
+                     "SALT = NULL, DIGEST = excluded.DIGEST, ITERATIONS = NULL");
+    stmt.Bind(1, name);
+    stmt.Bind(2, hash.isEmpty() ? QVariant() : QVariant(hash));
+    stmt.Run();
 }
 
 [[noreturn]] void WrongPassword(const QString& role) {
@@ -144,21 +127,15 @@ void TRolePassword::Check(sqlite3* db, const QString& role, const QString& passw
     bool found = false;
     {
         TInsideServer inside;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT SALT, DIGEST, ITERATIONS FROM \"QUIRA.ROLE_PASSWORD\" "
-                               "WHERE ROLE_NAME = ?1",
-                               -1, &stmt, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-        const QByteArray n = role.toUtf8();
-        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        found = sqlite3_step(stmt) == SQLITE_ROW;
+        TSqliteStmt stmt(db, "SELECT SALT, DIGEST, ITERATIONS FROM \"QUIRA.ROLE_PASSWORD\" "
+                             "WHERE ROLE_NAME = ?1");
+        stmt.Bind(1, role);
+        found = stmt.StepRow();
         if (found) {
-            salt = Column(stmt, 0);
-            digest = Column(stmt, 1);
-            iterations = sqlite3_column_int(stmt, 2);
+            salt = stmt.ColumnBlob(0);
+            digest = stmt.ColumnBlob(1);
+            iterations = int(stmt.ColumnInt64(2));
         }
-        sqlite3_finalize(stmt);
     }
 
     // Too soon after repeated failures: refused before any work, whatever the password.

@@ -7,6 +7,8 @@
 #include "SuiteSchema.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 
 #include <cmath>
 #include <memory>
@@ -24,36 +26,10 @@ TServerSession& Session(sqlite3_context* ctx) {
     return *static_cast<THolder*>(sqlite3_user_data(ctx))->session;
 }
 
-QString Text(sqlite3_value* v) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                             sqlite3_value_bytes(v));
-}
-
-QVariant Value(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return QVariant(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-        return QVariant(Text(v));
-    case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default:
-        return {};
-    }
-}
-
-void ResultText(sqlite3_context* ctx, const QString& s) {
-    const QByteArray b = s.toUtf8();
-    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
-void ResultError(sqlite3_context* ctx, const QString& s) {
-    const QByteArray b = s.toUtf8();
-    sqlite3_result_error(ctx, b.constData(), int(b.size()));
-}
+using SqliteApi::ResultError;
+using SqliteApi::ResultText;
+using SqliteApi::Text;
+using SqliteApi::Value;
 
 // A number as Oracle's NUMBER returns it: whole values as integers.
 void ResultNumber(sqlite3_context* ctx, const QVariant& v) {
@@ -170,45 +146,27 @@ void RegistraInconsistencia(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
 }
 
-void Bind(sqlite3_stmt* stmt, int i, const QVariant& v) {
-    if (v.isNull()) {
-        sqlite3_bind_null(stmt, i);
-    } else if (v.typeId() == QMetaType::LongLong) {
-        sqlite3_bind_int64(stmt, i, v.toLongLong());
-    } else if (v.typeId() == QMetaType::Double) {
-        sqlite3_bind_double(stmt, i, v.toDouble());
-    } else {
-        const QByteArray b = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-}
-
 void GravaInconsistencia(sqlite3_context* ctx, int, sqlite3_value**) {
     TServerSession& s = Session(ctx);
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(
-            db,
-            "INSERT INTO \"QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO\" (CODIGO_EMPRESA, "
-            "DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-            -1, &stmt, nullptr) != SQLITE_OK) {
-        ResultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
+    TSqliteStmt stmt;
+    if (stmt.Prepare(db, "INSERT INTO \"QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO\" (CODIGO_EMPRESA, "
+                         "DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)") != SQLITE_OK) {
+        ResultError(ctx, SqliteApi::ErrorText(db));
         return;
     }
     size_t stored = 0;
     for (const TInconsistency& i : s.pending) {
-        sqlite3_reset(stmt);
-        Bind(stmt, 1, i.empresa);
-        Bind(stmt, 2, i.data);
-        Bind(stmt, 3, i.chave);
-        Bind(stmt, 4, i.especie);
-        Bind(stmt, 5, i.documento);
-        Bind(stmt, 6, i.descricao);
-        if (sqlite3_step(stmt) != SQLITE_DONE) break;
+        stmt.Reset();
+        int column = 0;
+        for (const QVariant* v :
+             {&i.empresa, &i.data, &i.chave, &i.especie, &i.documento, &i.descricao})
+            stmt.Bind(++column, *v);
+        if (stmt.Step() != SQLITE_DONE) break;
         ++stored;
     }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
+    const QString message = SqliteApi::ErrorText(db);
     // What was stored is no longer pending; what failed stays for another try.
     s.pending.erase(s.pending.begin(), s.pending.begin() + qsizetype(stored));
     if (!s.pending.empty())
@@ -268,7 +226,7 @@ void Install(sqlite3* db) {
         if (sqlite3_create_function_v2(db, r.name, r.args, SQLITE_UTF8, holder, r.function, nullptr,
                                        nullptr, [](void* p) { delete static_cast<THolder*>(p); }) !=
             SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw EDatabaseError(SqliteApi::ErrorText(db));
     }
 }
 

@@ -5,42 +5,28 @@
 #include "ServerRoutines.h"
 #include "SuiteSchema.h"
 #include "platform/db/EDatabaseError.h"
-#include "platform/db/OracleFunctions.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/oracle/OracleFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
 #include <sqlite3.h>
 
 namespace {
 
-struct TCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using THandle = std::unique_ptr<sqlite3, TCloser>;
+using SqliteApi::Exec;
+using THandle = SqliteApi::THandle;
 
-void Exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
-        sqlite3_free(err);
-        throw EDatabaseError(message);
+THandle OpenFile(const QString& path, int options, const QString& failure) {
+    THandle db;
+    try {
+        db = SqliteApi::Open(path, options);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(failure.arg(path, e.Message()));
     }
-}
-
-THandle OpenFile(const QString& path, int flags, const QString& failure) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    THandle db(raw);
-    if (rc != SQLITE_OK)
-        throw EDatabaseError(failure.arg(path, raw ? QString::fromUtf8(sqlite3_errmsg(raw))
-                                                   : QStringLiteral("out of memory")));
-    sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, 5000);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    SqliteApi::SetServerRules(db.get());
     // The suite's own triggers call its routines.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
     return db;
 }
 
@@ -96,7 +82,7 @@ sqlite3* TSuiteDatabase::Open(const QString& path) {
             created << path + QLatin1String(suffix);
     THandle db;
     try {
-        db = OpenFile(path, SQLITE_OPEN_READWRITE,
+        db = OpenFile(path, SqliteApi::kOpenExisting,
                       QStringLiteral("Não foi possível abrir o banco de dados '%1': %2"));
         // Read before anything is written: a foreign file stays as it was.
         TSuiteSchema::Check(db.get(), path);
@@ -119,7 +105,7 @@ sqlite3* TSuiteDatabase::Create(const QString& path, bool demo, const QString& r
     CheckPath(path);
     if (QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("O arquivo '%1' já existe").arg(path));
-    THandle db = OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    THandle db = OpenFile(path, SqliteApi::kOpenCreate,
                           QStringLiteral("Não foi possível criar o banco de dados '%1': %2"));
     try {
         Configure(db.get(), path);

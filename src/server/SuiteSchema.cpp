@@ -1,7 +1,10 @@
 #include "SuiteSchema.h"
 
 #include "platform/db/EDatabaseError.h"
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteStmt.h"
+#include "platform/db/sqlite/oracle/OracleDialect.h"
 
 #include <sqlite3.h>
 
@@ -135,29 +138,13 @@ CREATE TEMP TABLE IF NOT EXISTS "QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO" (
 );
 )sql";
 
-void Exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
-        sqlite3_free(err);
-        throw EDatabaseError(message);
-    }
-}
+using SqliteApi::Exec;
 
 int PragmaValue(sqlite3* db, const char* sql, QString& error) {
-    sqlite3_stmt* stmt = nullptr;
-    int value = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            value = sqlite3_column_int(stmt, 0);
-        else
-            error = QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(stmt);
-    return value;
+    TSqliteStmt stmt;
+    if (stmt.Prepare(db, sql) == SQLITE_OK && stmt.StepRow()) return int(stmt.ColumnInt64(0));
+    error = SqliteApi::ErrorText(db);
+    return -1;
 }
 
 } // namespace
@@ -166,14 +153,12 @@ void TSuiteSchema::Create(sqlite3* db) {
     Exec(db, kSchema);
     Exec(db, kMessages);
     // The sequence through the dialect, as the suite's own scripts would create it.
-    auto oracle = TSqliteConnection::Adopt(db, QStringLiteral("ORACLE"));
+    auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
         ->Execute();
     Exec(db, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
                  .arg(kApplicationId)
-                 .arg(kVersion)
-                 .toUtf8()
-                 .constData());
+                 .arg(kVersion));
 }
 
 void TSuiteSchema::CreateSessionTables(sqlite3* db) {

@@ -5,7 +5,7 @@
 #include "data/U_QUIRA.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
-#include "platform/ui/TLanguageDispatcher.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
 #include "quira_connection.h"
 #include "server/QuiraEngine.h"
 

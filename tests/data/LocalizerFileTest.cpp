@@ -1,7 +1,7 @@
 #include "../support/QStringPrinter.h"
 #include "../support/UiTest.h"
 #include "data/TDataModule_Library.h"
-#include "platform/ui/TcxLocalizer.h"
+#include "platform/ui/dialogs/TcxLocalizer.h"
 
 #include <QFile>
 

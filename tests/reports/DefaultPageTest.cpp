@@ -1,7 +1,7 @@
 #include "ReportsFixture.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
 #include "reports/TF_Relatorio_Default5.h"
 
 namespace {

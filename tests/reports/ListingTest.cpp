@@ -1,9 +1,9 @@
 #include "ReportsFixture.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportSysData.h"
 #include "reports/TF_Listagem5.h"
 
 namespace {

@@ -1,22 +1,10 @@
 #pragma once
 
+#include "../support/ReportPages.h"
 #include "../support/SuiteDbFixture.h"
+#include "platform/db/sqlite/SqliteApi.h"
 #include "platform/print/TReport.h"
 
-#include <sqlite3.h>
-
-inline double Mm(double units96) {
-    return units96 * 25.4 / 96;
-}
-
-// The first element an item of that name put on the page; a failure and an empty
-// element when there is none.
-inline const TDisplayItem& Item(const TReportPage& page, const QString& name) {
-    static const TDisplayItem none;
-    const TDisplayItem* item = page.Find(name);
-    if (!item) ADD_FAILURE() << "page " << page.number << " has no " << name.toStdString();
-    return item ? *item : none;
-}
 
 // The demo suite database, a way to set the session's company, and a count of the logo
 // queries that reach the engine.
@@ -24,11 +12,11 @@ class ReportsFixture : public SuiteDbFixture {
 protected:
     void SetUp() override {
         SuiteDbFixture::SetUp();
-        sqlite3_trace_v2(host_->native, SQLITE_TRACE_STMT, &ReportsFixture::Trace, this);
+        SqliteApi::Trace(host_->native, &trace_);
     }
 
     void TearDown() override {
-        sqlite3_trace_v2(host_->native, 0, nullptr, nullptr);
+        SqliteApi::Trace(host_->native, nullptr);
         SuiteDbFixture::TearDown();
     }
 
@@ -67,12 +55,10 @@ protected:
     int logoQueries_ = 0;
 
 private:
-    static int Trace(unsigned, void* context, void*, void* sql) {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+    const SqliteApi::TTrace trace_ = [this](const QString& text) {
         // Statements run inside triggers and routines come as comments.
         if (!text.startsWith(QLatin1String("--")) &&
             text.contains(QLatin1String("LOGOTIPO"), Qt::CaseInsensitive))
-            ++static_cast<ReportsFixture*>(context)->logoQueries_;
-        return 0;
-    }
+            ++logoQueries_;
+    };
 };

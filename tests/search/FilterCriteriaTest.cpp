@@ -1,6 +1,6 @@
 #include "search/FilterCriteria.h"
 #include "../platform/db/DbFixture.h"
-#include "platform/db/SqlLexer.h"
+#include "platform/db/sql/SqlLexer.h"
 
 using namespace FilterCriteria;
 

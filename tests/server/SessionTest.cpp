@@ -1,9 +1,8 @@
 // Database sessions: the hand-over rows, per-session package state, the accounting
 // inconsistencies and the module's own connection with its after-connect step.
+#include "../support/ScratchDb.h"
 #include "../support/SuiteDbFixture.h"
 #include "server/QuiraEngine.h"
-
-#include <sqlite3.h>
 
 class SessionTest : public SuiteDbFixture {
 protected:
@@ -246,10 +245,7 @@ TEST_F(QuiraEngineTest, ARoleWithoutPasswordIsRefusedLikeAWrongPassword) {
 
 TEST_F(QuiraEngineTest, AForeignFileIsRefused) {
     const QString foreign = folder_.Path(QStringLiteral("foreign.db"));
-    sqlite3* db = nullptr;
-    sqlite3_open(foreign.toUtf8().constData(), &db);
-    sqlite3_exec(db, "CREATE TABLE T (X)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ScratchDb::Exec(foreign, QStringLiteral("CREATE TABLE T (X)"));
     own_->Params().SetText(QStringLiteral("ENGINE=QUIRA\nPATH=") + foreign);
     try {
         own_->Open();

@@ -1,11 +1,11 @@
 // Opening and creating the suite database through the C API a host uses.
 #include "server/SuiteDatabase.h"
+#include "../support/ScratchDb.h"
 #include "../support/SuiteDbFixture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -29,10 +29,7 @@ QString OpenError(const QString& path, int flags = 0) {
 TEST(SuiteDatabase, PathsThatAreNoWritableSuiteDatabaseAreRefusedAndLeftAsTheyWere) {
     TempFolder folder;
     const QString foreign = folder.Path(QStringLiteral("foreign.db"));
-    sqlite3* db = nullptr;
-    sqlite3_open(foreign.toUtf8().constData(), &db);
-    sqlite3_exec(db, "CREATE TABLE T (X); INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ScratchDb::Exec(foreign, QStringLiteral("CREATE TABLE T (X); INSERT INTO T VALUES (1)"));
     const QString text = folder.Path(QStringLiteral("notes.txt"));
     {
         QFile f(text);
@@ -72,7 +69,7 @@ TEST(SuiteDatabase, PathsThatAreNoWritableSuiteDatabaseAreRefusedAndLeftAsTheyWe
     // A suite database that cannot be written (root writes anyway).
     if (geteuid() != 0) {
         const QString path = folder.Path(QStringLiteral("readonly.db"));
-        sqlite3_close_v2(TSuiteDatabase::Create(path, false));
+        SqliteApi::Close(TSuiteDatabase::Create(path, false));
         QFile::setPermissions(path, QFile::ReadOwner);
         EXPECT_EQ(OpenError(path),
                   QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
@@ -165,12 +162,8 @@ TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {
     ASSERT_EQ(quira_connection_open(path.toUtf8().constData(), QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO,
                                     &c, nullptr, 0),
               QUIRA_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(c->native, "SELECT COUNT(*) FROM \"QUIRA_FIS.HISTORICO\"", -1, &stmt,
-                       nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 60); // not seeded twice
-    sqlite3_finalize(stmt);
+    EXPECT_EQ(ScratchDb::Value(c->native, "SELECT COUNT(*) FROM \"QUIRA_FIS.HISTORICO\""),
+              QStringLiteral("60")); // not seeded twice
     quira_connection_close(c);
 }
 
@@ -204,13 +197,8 @@ TEST_F(ServerClockTest, TheOffsetIsKeptInTheDatabaseForEveryConnection) {
         << error;
     QuiraConnection* other = OpenHost();
     ASSERT_NE(other, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other->native, "SELECT SYSDATE()", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     const QDateTime server = QDateTime::fromString(
-        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    sqlite3_finalize(stmt);
+        ScratchDb::Value(other->native, "SELECT SYSDATE()"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     quira_connection_close(other);
     EXPECT_LE(std::abs(QDateTime::currentDateTime().addSecs(3 * 3600).secsTo(server)), 2);
 
@@ -226,15 +214,7 @@ TEST_F(ServerClockTest, TheOffsetIsKeptInTheDatabaseForEveryConnection) {
 TEST_F(ServerClockTest, AnAdoptedConnectionOutlivesTheModulesHoldOnIt) {
     EXPECT_EQ(Rows(QStringLiteral("select upper('ação') from dual")), QStringList{"AÇÃO"});
     database_->SetHandle(QStringLiteral("SQLITE"), nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(
-            host_->native,
-            "SELECT nvl(NULL, ora_upper('ção')) || (\"QUIRA.PKG_QUIRA.GET_EMPRESA\"() IS NULL)", -1,
-            &stmt, nullptr),
-        SQLITE_OK)
-        << sqlite3_errmsg(host_->native);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ÇÃO1");
-    sqlite3_finalize(stmt);
+    EXPECT_EQ(ScratchDb::Value(host_->native, "SELECT nvl(NULL, ora_upper('ção')) || "
+                                              "(\"QUIRA.PKG_QUIRA.GET_EMPRESA\"() IS NULL)"),
+              QStringLiteral("ÇÃO1"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TApplication.h"
+#include "platform/ui/app/TApplication.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -75,6 +75,8 @@ using TConnectFunction =
 using TAdoptFunction =
     std::function<std::unique_ptr<IDriverConnection>(void* native, const QString& dialect)>;
 
+// The data layer knows no engine: each registers itself here from its own library, through
+// an explicit call of the program that wants it.
 namespace DriverRegistry {
 void RegisterEngine(const QString& engine, TConnectFunction connect, TAdoptFunction adopt);
 bool HasEngine(const QString& engine);

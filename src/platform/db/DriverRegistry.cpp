@@ -1,7 +1,6 @@
 #include "Driver.h"
 
 #include "EDatabaseError.h"
-#include "SqliteConnection.h"
 
 #include <QHash>
 
@@ -14,19 +13,8 @@ struct Engine {
 };
 
 QHash<QString, Engine>& Engines() {
-    static QHash<QString, Engine> engines = [] {
-        QHash<QString, Engine> e;
-        e.insert(QStringLiteral("SQLITE"),
-                 Engine{[](const QString& path, const QString& dialect) {
-                            return std::unique_ptr<IDriverConnection>(
-                                TSqliteConnection::Open(path, dialect));
-                        },
-                        [](void* native, const QString& dialect) {
-                            return std::unique_ptr<IDriverConnection>(
-                                TSqliteConnection::Adopt(static_cast<sqlite3*>(native), dialect));
-                        }});
-        return e;
-    }();
+    // Engines register themselves from their own libraries.
+    static QHash<QString, Engine> engines;
     return engines;
 }
 

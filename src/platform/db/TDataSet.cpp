@@ -12,7 +12,12 @@ namespace {
 constexpr int kBatch = 64;
 } // namespace
 
-TDataSet::TDataSet(QObject* owner) : QObject(owner) {}
+TDataSet::TDataSet(QObject* owner)
+    : QObject(owner), cache_([this](uint32_t id, std::vector<QVariant>& out) {
+          if (id & kLocalBit) return false;
+          store_.Values(id, types_, out);
+          return true;
+      }) {}
 
 TDataSet::~TDataSet() {
     const auto sources = sources_;
@@ -43,7 +48,7 @@ void TDataSet::Open() {
         defs = OpenCursor();
         store_.Clear();
         order_.clear();
-        changes_.clear();
+        cache_.Reset(defs.size());
         allFetched_ = false;
         types_.clear();
         for (const auto& d : defs)
@@ -87,7 +92,6 @@ void TDataSet::Open() {
         fields_.push_back(std::make_unique<TField>(this, int(c), defs[c].name, type));
     }
     nextLocal_ = kLocalBit;
-    nextSeq_ = 1;
     cur_ = order_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = order_.empty();
@@ -113,7 +117,7 @@ void TDataSet::InternalClose() {
     CloseCursor();
     state_ = TDataSetState::dsInactive;
     editBuffer_.clear();
-    changes_.clear();
+    cache_.Reset(0);
     order_.clear();
     store_.Clear();
     cur_ = -1;
@@ -155,17 +159,14 @@ bool TDataSet::EnsureFetched(int position) {
 // ---------------------------------------------------------------- values
 
 std::vector<QVariant> TDataSet::RowValues(uint32_t id) const {
-    const auto it = changes_.find(id);
-    if (it != changes_.end()) return it->second.values;
+    if (const TRowChange* change = cache_.Find(id)) return change->Values();
     std::vector<QVariant> out(types_.size());
     if (!(id & kLocalBit)) store_.Values(id, types_, out);
     return out;
 }
 
 std::vector<QVariant> TDataSet::RowBase(uint32_t id) const {
-    const auto it = changes_.find(id);
-    if (it != changes_.end())
-        return it->second.hasBase ? it->second.base : std::vector<QVariant>(types_.size());
+    if (const TRowChange* change = cache_.Find(id)) return change->ReadValues();
     std::vector<QVariant> out(types_.size());
     if (!(id & kLocalBit)) store_.Values(id, types_, out);
     return out;
@@ -174,9 +175,8 @@ std::vector<QVariant> TDataSet::RowBase(uint32_t id) const {
 QVariant TDataSet::CellValue(uint32_t id, int column) const {
     if ((state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) && id == editId_)
         return editBuffer_[size_t(column)];
-    if (!changes_.empty()) {
-        const auto it = changes_.find(id);
-        if (it != changes_.end()) return it->second.values[size_t(column)];
+    if (!cache_.Empty()) {
+        if (const TRowChange* change = cache_.Find(id)) return change->Values()[size_t(column)];
     }
     if (id & kLocalBit) return {};
     return store_.Value(id, column, types_[size_t(column)]);
@@ -196,9 +196,7 @@ QVariant TDataSet::GetFieldValue(int index) const {
 QVariant TDataSet::GetOldFieldValue(int index) const {
     if (!HasCurrentRow() || index < 0 || index >= FieldCount()) return {};
     const uint32_t id = order_[size_t(cur_)];
-    const auto it = changes_.find(id);
-    if (it != changes_.end())
-        return it->second.hasBase ? it->second.base[size_t(index)] : QVariant();
+    if (const TRowChange* change = cache_.Find(id)) return change->ReadValues()[size_t(index)];
     if (id & kLocalBit) return {};
     return store_.Value(id, index, types_[size_t(index)]);
 }
@@ -463,47 +461,24 @@ void TDataSet::Edit() {
     Fire(AfterEdit);
 }
 
-TDataSet::TRowChange& TDataSet::ChangeFor(uint32_t id) {
-    auto it = changes_.find(id);
-    if (it != changes_.end()) return it->second;
-    TRowChange change;
-    if (!(id & kLocalBit)) {
-        store_.Values(id, types_, change.base);
-        change.values = change.base;
-        change.hasBase = true;
-    } else {
-        change.values.assign(types_.size(), QVariant());
-    }
-    return changes_.emplace(id, std::move(change)).first->second;
-}
-
 void TDataSet::Post() {
     CheckActive();
     UpdateRecord();
     Fire(BeforePost);
     const bool inserting = state_ == TDataSetState::dsInsert;
     if (cachedUpdates_) {
-        TRowChange& change = ChangeFor(editId_);
-        if (inserting) {
-            change.status = TUpdateStatus::usInserted;
-            change.hasBase = false;
-            change.seq = nextSeq_++;
-        } else if (change.status == TUpdateStatus::usUnmodified) {
-            change.status = TUpdateStatus::usModified;
-            change.seq = nextSeq_++;
-        }
-        change.values = editBuffer_;
+        if (inserting)
+            cache_.PostInsert(editId_, editBuffer_);
+        else
+            cache_.PostEdit(editId_, editBuffer_);
     } else {
         // Without a cache the change goes to the database at once; a failure leaves the
         // row in edit mode with what was typed.
         const std::vector<QVariant> base =
             inserting ? std::vector<QVariant>(types_.size()) : RowBase(editId_);
         ApplyChange(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify, editBuffer_, base);
-        TRowChange& change = ChangeFor(editId_);
-        change.values = editBuffer_;
-        change.base = editBuffer_;
-        change.hasBase = true;
-        change.status = TUpdateStatus::usUnmodified;
+        // The row store is never rewritten: the cache holds the row's new stored values.
+        cache_.PostSubmitted(editId_, editBuffer_);
     }
     editBuffer_.clear();
     modified_ = false;
@@ -551,21 +526,10 @@ void TDataSet::Delete() {
     Fire(BeforeScroll);
     const uint32_t id = order_[size_t(cur_)];
     if (cachedUpdates_) {
-        const auto it = changes_.find(id);
-        const bool neverStored =
-            (id & kLocalBit) &&
-            (it == changes_.end() || it->second.status == TUpdateStatus::usInserted);
-        if (neverStored) {
-            if (it != changes_.end()) changes_.erase(it);
-        } else {
-            TRowChange& change = ChangeFor(id);
-            change.status = TUpdateStatus::usDeleted;
-            change.seq = nextSeq_++;
-            change.deletedAt = size_t(cur_);
-        }
+        cache_.Delete(id, size_t(cur_));
     } else {
         ApplyChange(TUpdateKind::ukDelete, RowValues(id), RowBase(id));
-        changes_.erase(id);
+        cache_.Forget(id);
     }
     RemoveFromOrder(cur_);
     DataEvent(TDataEvent::deDataSetChange);
@@ -583,28 +547,13 @@ void TDataSet::SetCachedUpdates(bool on) {
 }
 
 bool TDataSet::UpdatesPending() const {
-    for (const auto& [id, change] : changes_)
-        if (change.status != TUpdateStatus::usUnmodified) return true;
-    return false;
+    return cache_.Pending();
 }
 
 TUpdateStatus TDataSet::UpdateStatus() const {
     if (state_ == TDataSetState::dsInsert) return TUpdateStatus::usInserted;
     if (!HasCurrentRow()) return TUpdateStatus::usUnmodified;
-    const auto it = changes_.find(order_[size_t(cur_)]);
-    return it == changes_.end() ? TUpdateStatus::usUnmodified : it->second.status;
-}
-
-std::vector<uint32_t> TDataSet::ChangedIdsInOrder() const {
-    std::vector<std::pair<quint64, uint32_t>> list;
-    for (const auto& [id, change] : changes_)
-        if (change.status != TUpdateStatus::usUnmodified) list.emplace_back(change.seq, id);
-    std::sort(list.begin(), list.end());
-    std::vector<uint32_t> ids;
-    ids.reserve(list.size());
-    for (const auto& p : list)
-        ids.push_back(p.second);
-    return ids;
+    return cache_.Status(order_[size_t(cur_)]);
 }
 
 void TDataSet::ApplyChange(TUpdateKind, const std::vector<QVariant>&,
@@ -615,67 +564,27 @@ void TDataSet::ApplyChange(TUpdateKind, const std::vector<QVariant>&,
 void TDataSet::ApplyUpdates() {
     CheckActive();
     CheckBrowseMode();
-    for (uint32_t id : ChangedIdsInOrder()) {
-        const TRowChange& change = changes_.at(id);
-        switch (change.status) {
-        case TUpdateStatus::usModified:
-            ApplyChange(TUpdateKind::ukModify, change.values, change.base);
-            break;
-        case TUpdateStatus::usInserted:
-            ApplyChange(TUpdateKind::ukInsert, change.values, std::vector<QVariant>(types_.size()));
-            break;
-        case TUpdateStatus::usDeleted:
-            ApplyChange(TUpdateKind::ukDelete, change.values,
-                        change.hasBase ? change.base : std::vector<QVariant>(types_.size()));
-            break;
-        case TUpdateStatus::usUnmodified:
-            break;
-        }
-    }
+    cache_.Apply(
+        [this](TUpdateKind kind, const std::vector<QVariant>& values,
+               const std::vector<QVariant>& oldValues) { ApplyChange(kind, values, oldValues); });
 }
 
 void TDataSet::CommitUpdates() {
     if (!Active()) return;
-    for (auto it = changes_.begin(); it != changes_.end();) {
-        TRowChange& change = it->second;
-        if (change.status == TUpdateStatus::usDeleted) {
-            it = changes_.erase(it);
-            continue;
-        }
-        if (change.status != TUpdateStatus::usUnmodified) {
-            change.base = change.values;
-            change.hasBase = true;
-            change.status = TUpdateStatus::usUnmodified;
-        }
-        ++it;
-    }
+    cache_.Commit();
 }
 
 void TDataSet::CancelUpdates() {
     if (!Active()) return;
     Cancel();
-    const auto ids = ChangedIdsInOrder();
-    for (auto rit = ids.rbegin(); rit != ids.rend(); ++rit) {
-        const uint32_t id = *rit;
-        TRowChange& change = changes_.at(id);
-        switch (change.status) {
-        case TUpdateStatus::usInserted: {
+    cache_.Cancel([this](uint32_t id, const TRowChange& change) {
+        if (change.Status() == TUpdateStatus::usInserted) {
             const auto it = std::find(order_.begin(), order_.end(), id);
             if (it != order_.end()) order_.erase(it);
-            changes_.erase(id);
-            break;
+        } else if (change.Status() == TUpdateStatus::usDeleted) {
+            order_.insert(order_.begin() + std::min(change.DeletedAt(), order_.size()), id);
         }
-        case TUpdateStatus::usDeleted:
-            order_.insert(order_.begin() + std::min(change.deletedAt, order_.size()), id);
-            [[fallthrough]];
-        case TUpdateStatus::usModified:
-            change.values = change.base;
-            change.status = TUpdateStatus::usUnmodified;
-            break;
-        case TUpdateStatus::usUnmodified:
-            break;
-        }
-    }
+    });
     if (cur_ >= int(order_.size())) cur_ = int(order_.size()) - 1;
     if (cur_ < 0 && !order_.empty()) cur_ = 0;
     bof_ = cur_ <= 0;

@@ -2,19 +2,18 @@
 
 #include "TField.h"
 #include "TRowStore.h"
+#include "TUpdateCache.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TDataSource;
+class TDataSetAccess;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
-enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
-enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 enum class TDataEvent {
     deActiveChanged, // opened or closed
     deDataSetChange, // rows came or went, or the whole row set changed
@@ -134,17 +133,6 @@ public:
         return store_.MemoryBytes() + order_.capacity() * sizeof(uint32_t);
     }
 
-    // Field storage, used by TField.
-    QVariant GetFieldValue(int index) const;
-    QVariant GetOldFieldValue(int index) const;
-    void SetFieldValue(int index, const QVariant& value);
-    bool IsFieldModified(int index) const;
-
-    // Data sources (TDataSource registers itself).
-    void AttachDataSource(TDataSource* source);
-    void DetachDataSource(TDataSource* source);
-    void DataEvent(TDataEvent event, qintptr info = 0);
-
 protected:
     struct TFieldDef {
         QString name;
@@ -167,14 +155,17 @@ protected:
     void CloseWithoutEvents();
 
 private:
-    struct TRowChange {
-        TUpdateStatus status = TUpdateStatus::usUnmodified;
-        std::vector<QVariant> values; // current
-        std::vector<QVariant> base;   // as stored in the database
-        bool hasBase = false;
-        quint64 seq = 0;      // order of the change, for applying
-        size_t deletedAt = 0; // position the row had when it was deleted
-    };
+    // Fields and data sources reach these through TDataSetAccess.
+    friend class TDataSetAccess;
+    QVariant GetFieldValue(int index) const;
+    QVariant GetOldFieldValue(int index) const;
+    void SetFieldValue(int index, const QVariant& value);
+    bool IsFieldModified(int index) const;
+    void AttachDataSource(TDataSource* source);
+    void DetachDataSource(TDataSource* source);
+    void DataEvent(TDataEvent event, qintptr info = 0);
+
+    // Ids of rows inserted here; the others are positions in the row store.
     static constexpr uint32_t kLocalBit = 0x80000000u;
 
     void Fire(const TDataSetNotifyEvent& handler);
@@ -186,8 +177,6 @@ private:
     std::vector<QVariant> RowValues(uint32_t id) const;
     std::vector<QVariant> RowBase(uint32_t id) const;
     QVariant CellValue(uint32_t id, int column) const;
-    TRowChange& ChangeFor(uint32_t id);
-    std::vector<uint32_t> ChangedIdsInOrder() const;
     bool HasCurrentRow() const { return cur_ >= 0 && cur_ < int(order_.size()); }
     void RemoveFromOrder(int position);
 
@@ -196,9 +185,8 @@ private:
     std::vector<TFieldType> types_;
     TRowStore store_;
     std::vector<uint32_t> order_; // visible rows, in order
-    std::unordered_map<uint32_t, TRowChange> changes_;
+    TUpdateCache cache_;
     uint32_t nextLocal_ = kLocalBit;
-    quint64 nextSeq_ = 1;
     bool allFetched_ = true;
     int cur_ = -1;
     bool eof_ = true;

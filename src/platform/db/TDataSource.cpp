@@ -1,5 +1,7 @@
 #include "TDataSource.h"
 
+#include "TDataSet_p.h"
+
 #include <algorithm>
 
 TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
@@ -13,9 +15,9 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (dataSet_ == dataSet) return;
-    if (dataSet_) dataSet_->DetachDataSource(this);
+    if (dataSet_) TDataSetAccess::Detach(*dataSet_, this);
     dataSet_ = dataSet;
-    if (dataSet_) dataSet_->AttachDataSource(this);
+    if (dataSet_) TDataSetAccess::Attach(*dataSet_, this);
     Notify(TDataEvent::deActiveChanged, 0);
 }
 

@@ -1,6 +1,6 @@
 #include "TField.h"
 
-#include "TDataSet.h"
+#include "TDataSet_p.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variants.h"
@@ -9,13 +9,13 @@ TField::TField(TDataSet* dataSet, int index, QString name, TFieldType type)
     : dataSet_(dataSet), index_(index), name_(std::move(name)), type_(type) {}
 
 QVariant TField::Value() const {
-    return dataSet_->GetFieldValue(index_);
+    return TDataSetAccess::FieldValue(*dataSet_, index_);
 }
 QVariant TField::OldValue() const {
-    return dataSet_->GetOldFieldValue(index_);
+    return TDataSetAccess::OldFieldValue(*dataSet_, index_);
 }
 void TField::SetValue(const QVariant& value) {
-    dataSet_->SetFieldValue(index_, Coerce(value));
+    TDataSetAccess::SetFieldValue(*dataSet_, index_, Coerce(value));
 }
 
 bool TField::IsNull() const {
@@ -64,7 +64,7 @@ QString TField::DisplayText() const {
 }
 
 bool TField::Modified() const {
-    return dataSet_->IsFieldModified(index_);
+    return TDataSetAccess::FieldModified(*dataSet_, index_);
 }
 
 QVariant TField::Coerce(const QVariant& value) const {

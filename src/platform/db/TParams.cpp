@@ -1,7 +1,7 @@
 #include "TParams.h"
 
 #include "EDatabaseError.h"
-#include "SqlLexer.h"
+#include "platform/db/sql/SqlLexer.h"
 
 TParam& TParams::Items(int index) const {
     if (index < 0 || index >= Count())

@@ -1,9 +1,9 @@
 #include "TQuery.h"
 
 #include "EDatabaseError.h"
-#include "SqlLexer.h"
 #include "TDatabase.h"
 #include "TUpdateSQL.h"
+#include "platform/db/sql/SqlLexer.h"
 
 TQuery::TQuery(QObject* owner) : TDataSet(owner) {
     sql_.OnChange = [this] { SqlChanged(); };

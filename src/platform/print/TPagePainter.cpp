@@ -1,6 +1,6 @@
 #include "TPagePainter.h"
 
-#include "TTextMetrics.h"
+#include "platform/print/TTextMetrics.h"
 
 #include <QPaintDevice>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "TReport.h"
 
-#include "TReportBand.h"
-#include "TReportItem.h"
-#include "TReportLayout.h"
-#include "TReportOutput.h"
-#include "TReportPreview.h"
 #include "platform/db/TDataSource.h"
+#include "platform/print/TReportBand.h"
+#include "platform/print/TReportLayout.h"
+#include "platform/print/TReportOutput.h"
+#include "platform/print/TReportPreview.h"
+#include "platform/print/items/TReportItem.h"
 
 #include <QApplication>
 #include <QPrintDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportTypes.h"
-#include "TReportPage.h"
 #include "platform/db/TDataSource.h"
+#include "platform/print/ReportTypes.h"
+#include "platform/print/TReportPage.h"
 
 #include <QDateTime>
 #include <QFont>

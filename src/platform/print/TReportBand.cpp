@@ -1,7 +1,7 @@
 #include "TReportBand.h"
 
-#include "TReport.h"
-#include "TReportItem.h"
+#include "platform/print/TReport.h"
+#include "platform/print/items/TReportItem.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportTypes.h"
+#include "platform/print/ReportTypes.h"
 
 #include <QColor>
 #include <QList>

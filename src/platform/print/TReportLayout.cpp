@@ -1,9 +1,9 @@
 #include "TReportLayout.h"
 
-#include "TReport.h"
-#include "TReportBand.h"
-#include "TReportItem.h"
 #include "platform/db/TDataSet.h"
+#include "platform/print/TReport.h"
+#include "platform/print/TReportBand.h"
+#include "platform/print/items/TReportItem.h"
 
 namespace {
 constexpr double kEps = 1e-6; // millimetres; sums of line heights drift by less

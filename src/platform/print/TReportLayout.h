@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ReportTypes.h"
-#include "TReportPage.h"
-#include "TTextMetrics.h"
 #include "platform/db/TDataSet.h"
+#include "platform/print/ReportTypes.h"
+#include "platform/print/TReportPage.h"
+#include "platform/print/TTextMetrics.h"
 
 #include <QDateTime>
 #include <QPointer>

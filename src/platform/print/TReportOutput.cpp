@@ -1,8 +1,8 @@
 #include "TReportOutput.h"
 
-#include "TPagePainter.h"
-#include "TReport.h"
 #include "platform/base/Exception.h"
+#include "platform/print/TPagePainter.h"
+#include "platform/print/TReport.h"
 
 #include <QPageSize>
 #include <QPainter>

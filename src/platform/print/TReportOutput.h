@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TReportPage.h"
+#include "platform/print/TReportPage.h"
 
 #include <QPageLayout>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "TReportPreview.h"
 
-#include "TPagePainter.h"
-#include "TReport.h"
-#include "TReportOutput.h"
 #include "platform/base/Exception.h"
+#include "platform/print/TPagePainter.h"
+#include "platform/print/TReport.h"
+#include "platform/print/TReportOutput.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TReportPage.h"
+#include "platform/print/TReportPage.h"
 
 #include <QDialog>
 #include <exception>

@@ -161,11 +161,9 @@ TEST_F(CachedUpdatesTest, CommentOnlyStatementsKeepRowsLocal) {
 }
 
 TEST_F(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path_.toUtf8().constData(), &db);
-    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-             "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
-    sqlite3_close(db);
+    ScratchDb::Exec(
+        path_, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+               "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
     auto list = Query(QStringLiteral("SELECT ID, NAME FROM ITEM")); // unordered: a plain scan
     list->Open();
     ASSERT_FALSE(list->AllFetched());

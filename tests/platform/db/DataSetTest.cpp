@@ -196,11 +196,9 @@ TEST_F(DataSetTest, ChangingTheTextClosesTheQuery) {
 }
 
 TEST_F(DataSetTest, RowsAreFetchedLazily) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path_.toUtf8().constData(), &db);
-    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-             "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
-    sqlite3_close(db);
+    ScratchDb::Exec(
+        path_, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+               "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
     auto q = Query(QStringLiteral("SELECT ID, NAME FROM ITEM ORDER BY ID"));
     q->Open();
     EXPECT_LT(q->FetchedCount(), 200);

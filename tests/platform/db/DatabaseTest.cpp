@@ -1,6 +1,6 @@
 #include "DbFixture.h"
 #include "platform/db/EDatabaseError.h"
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteApi.h"
 
 class DatabaseTest : public DbFixture {};
 
@@ -37,8 +37,8 @@ TEST_F(DatabaseTest, AFailingAfterConnectFailsTheOpen) {
 }
 
 TEST_F(DatabaseTest, AnAdoptedConnectionSkipsTheLoginStepsAndStaysOpenForItsHost) {
-    sqlite3* host = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &host), SQLITE_OK);
+    const SqliteApi::THandle hostConnection = SqliteApi::Open(path_);
+    sqlite3* host = hostConnection.get();
     int afterConnect = 0;
     database_->AfterConnect = [&](TDatabase*) { ++afterConnect; };
     database_->SetHandle(QStringLiteral("sqlite"), host);
@@ -52,12 +52,7 @@ TEST_F(DatabaseTest, AnAdoptedConnectionSkipsTheLoginStepsAndStaysOpenForItsHost
     EXPECT_FALSE(q->Active());                               // its datasets are closed
     EXPECT_FALSE(database_->Connected());
     // The host's connection still works.
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(host, "SELECT COUNT(*) FROM ITEM", -1, &stmt, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
-    sqlite3_finalize(stmt);
-    sqlite3_close(host);
+    EXPECT_EQ(ScratchDb::Value(host, "SELECT COUNT(*) FROM ITEM"), QStringLiteral("3"));
     EXPECT_THROW(database_->SetHandle(QStringLiteral("NOSUCH"), this), EDatabaseError);
 }
 

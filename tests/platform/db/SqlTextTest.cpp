@@ -1,7 +1,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/TStringList.h"
-#include "platform/db/SqlLexer.h"
 #include "platform/db/TParams.h"
+#include "platform/db/sql/SqlLexer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,33 +1,21 @@
 #pragma once
 
+#include "../../support/ReportPages.h"
+#include "../../support/ScratchDb.h"
 #include "../../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportBand.h"
-#include "platform/print/TReportDBText.h"
-#include "platform/print/TReportImage.h"
-#include "platform/print/TReportLabel.h"
-#include "platform/print/TReportLine.h"
-#include "platform/print/TReportMemo.h"
-#include "platform/print/TReportSysData.h"
+#include "platform/print/items/TReportDBText.h"
+#include "platform/print/items/TReportImage.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/print/items/TReportLine.h"
+#include "platform/print/items/TReportMemo.h"
+#include "platform/print/items/TReportSysData.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <sqlite3.h>
-
-inline double Mm(double units96) {
-    return units96 * 25.4 / 96;
-}
-
-// The first element an item or band of that name put on the page; a failure and an
-// empty element when there is none.
-inline const TDisplayItem& Item(const TReportPage& page, const QString& name) {
-    static const TDisplayItem none;
-    const TDisplayItem* item = page.Find(name);
-    if (!item) ADD_FAILURE() << "page " << page.number << " has no " << name.toStdString();
-    return item ? *item : none;
-}
 
 // A scratch table ITEM(CODE, NAME, NOTE, BORN) and a listing-like report over it: page
 // header with title and rule, silver column header, one line per row, footer with the
@@ -38,25 +26,19 @@ protected:
 
     void SetUp() override {
         path_ = folder_.Path(QStringLiteral("print.db"));
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db_), SQLITE_OK);
+        db_ = SqliteApi::Open(path_, SqliteApi::kOpenCreate);
         Exec("CREATE TABLE ITEM (CODE NUMBER(10), NAME VARCHAR2(40), NOTE CLOB, BORN DATE)");
-        database_ = std::make_unique<TDatabase>();
-        database_->SetDatabaseName(QStringLiteral("Data_Base"));
-        database_->Params().Add(QStringLiteral("PATH=") + path_);
+        database_ = ScratchDb::Alias(path_);
         BuildReport();
     }
 
     void TearDown() override {
         query_.reset();
         database_.reset();
-        sqlite3_close(db_);
+        db_.reset();
     }
 
-    void Exec(const QString& sql) {
-        char* err = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
-            << (err ? err : "");
-    }
+    void Exec(const QString& sql) { SqliteApi::Exec(db_.get(), sql); }
 
     // Rows 1..count named "Item n", with a note when given.
     void AddRows(int count, const QString& note = {}) {
@@ -164,7 +146,7 @@ protected:
 
     TempFolder folder_;
     QString path_;
-    sqlite3* db_ = nullptr;
+    SqliteApi::THandle db_;
     std::unique_ptr<TDatabase> database_;
     std::unique_ptr<TQuery> query_;
     std::unique_ptr<TReport> report_;

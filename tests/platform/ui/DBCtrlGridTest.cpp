@@ -1,9 +1,9 @@
 #include "DataUiTest.h"
 #include "platform/db/TField.h"
-#include "platform/ui/TDBCtrlGrid.h"
-#include "platform/ui/TDBEdit.h"
-#include "platform/ui/TDBText.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/dbcontrols/TDBCtrlGrid.h"
+#include "platform/ui/dbcontrols/TDBEdit.h"
+#include "platform/ui/dbcontrols/TDBText.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "DataUiTest.h"
 #include "platform/db/TField.h"
-#include "platform/ui/Components.h"
-#include "platform/ui/TDBGrid.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TTranslation.h"
+#include "platform/ui/dialogs/TTranslation.h"
+#include "platform/ui/forms/Components.h"
+#include "platform/ui/forms/TForm.h"
+#include "platform/ui/grid/TDBGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>

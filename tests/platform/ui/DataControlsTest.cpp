@@ -2,13 +2,13 @@
 #include "DataUiTest.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TField.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/TDBCheckBox.h"
-#include "platform/ui/TDBComboBox.h"
-#include "platform/ui/TDBEdit.h"
-#include "platform/ui/TDBNavigator.h"
-#include "platform/ui/TDBText.h"
-#include "platform/ui/TForm.h"
+#include "platform/ui/dbcontrols/TDBCheckBox.h"
+#include "platform/ui/dbcontrols/TDBComboBox.h"
+#include "platform/ui/dbcontrols/TDBEdit.h"
+#include "platform/ui/dbcontrols/TDBNavigator.h"
+#include "platform/ui/dbcontrols/TDBText.h"
+#include "platform/ui/forms/Focus.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QApplication>
 #include <QTest>

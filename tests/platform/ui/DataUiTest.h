@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../support/QStringPrinter.h"
+#include "../../support/ScratchDb.h"
 #include "../../support/TempFolder.h"
 #include "../../support/UiTest.h"
 #include "platform/db/TDataSource.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QStringList>
 #include <memory>
-#include <sqlite3.h>
 
 // A fresh application and a scratch database with a small table, a query on it with
 // cached updates (posts stay local) and its data source. Failures that reach the
@@ -21,16 +21,11 @@ protected:
         UiTest::SetUp();
         app_->OnException = [this](QObject*, const Exception& e) { errors_ << e.Message(); };
         path_ = folder_.Path(QStringLiteral("ui.db"));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        Exec(db, "CREATE TABLE ITEM (ID INTEGER PRIMARY KEY, CODE NUMBER(10), "
-                 "NAME VARCHAR2(40), BORN DATE, FLAG NUMBER(1))");
-        Exec(db, "INSERT INTO ITEM VALUES (1, 10, 'caixa', '2024-01-05 00:00:00', 1),"
-                 "(2, 20, 'banco', NULL, NULL), (3, 30, 'clientes', NULL, 0)");
-        sqlite3_close(db);
-        database_ = std::make_unique<TDatabase>();
-        database_->SetDatabaseName(QStringLiteral("Data_Base"));
-        database_->Params().Add(QStringLiteral("PATH=") + path_);
+        ScratchDb::Exec(path_, "CREATE TABLE ITEM (ID INTEGER PRIMARY KEY, CODE NUMBER(10), "
+                               "NAME VARCHAR2(40), BORN DATE, FLAG NUMBER(1));"
+                               "INSERT INTO ITEM VALUES (1, 10, 'caixa', '2024-01-05 00:00:00', 1),"
+                               "(2, 20, 'banco', NULL, NULL), (3, 30, 'clientes', NULL, 0)");
+        database_ = ScratchDb::Alias(path_);
         query_ = std::make_unique<TQuery>();
         query_->SetDatabaseName(QStringLiteral("Data_Base"));
         query_->SetCachedUpdates(true);
@@ -48,23 +43,13 @@ protected:
         database_.reset();
     }
 
-    static void Exec(sqlite3* db, const char* sql) {
-        char* err = nullptr;
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    }
-
     // Rows of another table of many rows, made by the engine.
     void AddNumbers(int rows) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        const QByteArray sql =
-            QStringLiteral("CREATE TABLE NUMBERS AS WITH RECURSIVE n(i) AS (SELECT 1 "
-                           "UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "SELECT i AS N, 'row ' || i AS LABEL FROM n")
-                .arg(rows)
-                .toUtf8();
-        Exec(db, sql.constData());
-        sqlite3_close(db);
+        ScratchDb::Exec(path_,
+                        QStringLiteral("CREATE TABLE NUMBERS AS WITH RECURSIVE n(i) AS "
+                                       "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                       "SELECT i AS N, 'row ' || i AS LABEL FROM n")
+                            .arg(rows));
     }
 
     TempFolder folder_;

@@ -1,9 +1,9 @@
 #include "../../support/ModalDriver.h"
 #include "../../support/UiTest.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TMessageDialog.h"
-#include "platform/ui/TSpeedButton.h"
-#include "platform/ui/UiErrors.h"
+#include "platform/ui/app/UiErrors.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/dialogs/TMessageDialog.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "DataUiTest.h"
 #include "platform/db/TField.h"
-#include "platform/ui/FormatFloat.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TcxGrid.h"
-#include "platform/ui/TcxGridBand.h"
-#include "platform/ui/TcxGridDBBandedColumn.h"
-#include "platform/ui/TcxGridDBBandedTableView.h"
-#include "platform/ui/TcxGridDBTableView.h"
-#include "platform/ui/TcxGridFooter.h"
+#include "platform/ui/forms/TForm.h"
+#include "platform/ui/grid/FormatFloat.h"
+#include "platform/ui/grid/TcxGrid.h"
+#include "platform/ui/grid/TcxGridBand.h"
+#include "platform/ui/grid/TcxGridDBBandedColumn.h"
+#include "platform/ui/grid/TcxGridDBBandedTableView.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
+#include "platform/ui/grid/TcxGridFooter.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -235,7 +235,7 @@ TEST_F(GridViewTest, PositionalColumnsBoundAndHiddenAtRunTime) {
     EXPECT_EQ(view_->RowText(1, 1), QStringLiteral("banco"));
     EXPECT_EQ(view_->RowText(1, 2), QString());               // bound to nothing there
     EXPECT_EQ(columns[1]->Caption(), QStringLiteral("NAME")); // the field's label
-    EXPECT_EQ(view_->ActualWidth(columns[4]), 0);
+    EXPECT_EQ(columns[4]->ActualWidth(), 0);
 
     // Fitting: each column as wide as its longest text; automatic widths fill the view.
     view_->ApplyBestFit();
@@ -244,7 +244,7 @@ TEST_F(GridViewTest, PositionalColumnsBoundAndHiddenAtRunTime) {
     view_->OptionsView().SetColumnAutoWidth(true);
     int total = 0;
     for (TcxGridDBColumn* c : columns)
-        total += view_->ActualWidth(c);
+        total += c->ActualWidth();
     EXPECT_EQ(total, view_->viewport()->width());
 }
 
@@ -274,7 +274,7 @@ TEST_F(GridViewTest, BandedViewGroupsColumnsUnderBands) {
     EXPECT_EQ(banded->BandBounds(1).right(), banded->ColumnBounds(name).right());
     EXPECT_EQ(data->Width(), born->Width() + name->Width());
     ids->SetVisible(false);
-    EXPECT_EQ(banded->ActualWidth(code), 0);
+    EXPECT_EQ(code->ActualWidth(), 0);
     EXPECT_TRUE(code->Visible()); // hidden with its band, not by itself
     EXPECT_EQ(banded->horizontalHeader()->height(),
               banded->horizontalHeader()->sizeHint().height());

@@ -1,8 +1,8 @@
-#include "platform/ui/Guard.h"
+#include "platform/ui/app/Guard.h"
 #include "../../support/ModalDriver.h"
 #include "../../support/UiTest.h"
-#include "platform/ui/THourglass.h"
-#include "platform/ui/TMessageDialog.h"
+#include "platform/ui/controls/THourglass.h"
+#include "platform/ui/dialogs/TMessageDialog.h"
 
 #include <QApplication>
 #include <QLabel>

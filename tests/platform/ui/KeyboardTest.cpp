@@ -1,13 +1,13 @@
 #include "../../support/ModalDriver.h"
 #include "../../support/UiTest.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/TEdit.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TMemo.h"
-#include "platform/ui/TMenuItem.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TPopupMenu.h"
-#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TMemo.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TPopupMenu.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/forms/Focus.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QApplication>
 #include <QTest>

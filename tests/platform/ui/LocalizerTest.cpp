@@ -2,7 +2,7 @@
 #include "../../support/TempFolder.h"
 #include "../../support/UiTest.h"
 #include "platform/base/Exception.h"
-#include "platform/ui/TcxLocalizer.h"
+#include "platform/ui/dialogs/TcxLocalizer.h"
 
 #include <QFile>
 

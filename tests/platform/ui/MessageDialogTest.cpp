@@ -1,8 +1,8 @@
 #include "../../support/ModalDriver.h"
 #include "../../support/UiTest.h"
-#include "platform/ui/TLanguageDispatcher.h"
-#include "platform/ui/TMessageDialog.h"
-#include "platform/ui/TTranslation.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
+#include "platform/ui/dialogs/TMessageDialog.h"
+#include "platform/ui/dialogs/TTranslation.h"
 
 #include <QLabel>
 #include <QPushButton>

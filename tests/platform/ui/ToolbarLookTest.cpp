@@ -1,14 +1,14 @@
 #include "../../support/Screenshot.h"
 #include "../../support/UiTest.h"
-#include "platform/ui/Glyphs.h"
-#include "platform/ui/TBevel.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TLabel.h"
-#include "platform/ui/TPanel.h"
-#include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TToolBar.h"
-#include "platform/ui/TToolButton.h"
-#include "platform/ui/ToolbarFrame.h"
+#include "platform/ui/controls/Glyphs.h"
+#include "platform/ui/controls/TBevel.h"
+#include "platform/ui/controls/TLabel.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/controls/TToolBar.h"
+#include "platform/ui/controls/TToolButton.h"
+#include "platform/ui/forms/TForm.h"
+#include "platform/ui/forms/ToolbarFrame.h"
 
 #include <QImage>
 #include <QPixmap>

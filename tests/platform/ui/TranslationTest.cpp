@@ -1,11 +1,11 @@
 #include "../../support/UiTest.h"
-#include "platform/ui/TForm.h"
-#include "platform/ui/TLabel.h"
-#include "platform/ui/TLanguageDispatcher.h"
-#include "platform/ui/TMenuItem.h"
-#include "platform/ui/TPopupMenu.h"
-#include "platform/ui/TSpeedButton.h"
-#include "platform/ui/TTranslation.h"
+#include "platform/ui/controls/TLabel.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/controls/TPopupMenu.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
+#include "platform/ui/dialogs/TTranslation.h"
+#include "platform/ui/forms/TForm.h"
 
 #include <QTableWidget>
 

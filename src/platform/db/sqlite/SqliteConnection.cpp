@@ -1,0 +1,118 @@
+#include "SqliteConnection.h"
+
+#include "SqliteApi.h"
+#include "SqliteStatement.h"
+#include "platform/db/EDatabaseError.h"
+
+#include <sqlite3.h>
+
+TSqliteConnection::TSqliteConnection(sqlite3* db, bool owned,
+                                     std::shared_ptr<TSqliteDialect> dialect)
+    : db_(db), owned_(owned), dialect_(std::move(dialect)) {
+    if (dialect_) dialect_->Attach(db_);
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
+                                                           const QString& dialectName) {
+    auto dialect = SqliteDialects::Create(dialectName);
+    if (path.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Caminho do banco de dados não informado"));
+    SqliteApi::THandle db;
+    try {
+        db = SqliteApi::Open(path, SqliteApi::kOpenOneThread);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados '%1': %2")
+                                 .arg(path, e.Message()));
+    }
+    SqliteApi::SetServerRules(db.get());
+    std::unique_ptr<TSqliteConnection> conn(
+        new TSqliteConnection(db.release(), true, std::move(dialect)));
+    conn->ExecDirect(QStringLiteral("PRAGMA foreign_keys = ON"));
+    conn->ExecDirect(QStringLiteral("PRAGMA journal_mode = WAL"));
+    return conn;
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Adopt(sqlite3* db,
+                                                            const QString& dialectName) {
+    return Adopt(db, SqliteDialects::Create(dialectName));
+}
+
+std::unique_ptr<TSqliteConnection>
+TSqliteConnection::Adopt(sqlite3* db, std::shared_ptr<TSqliteDialect> dialect) {
+    if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
+    return std::unique_ptr<TSqliteConnection>(new TSqliteConnection(db, false, std::move(dialect)));
+}
+
+std::unique_ptr<TSqliteConnection> TSqliteConnection::Take(sqlite3* db,
+                                                           const QString& dialectName) {
+    if (!db) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
+    std::shared_ptr<TSqliteDialect> dialect;
+    try {
+        dialect = SqliteDialects::Create(dialectName);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return std::unique_ptr<TSqliteConnection>(new TSqliteConnection(db, true, std::move(dialect)));
+}
+
+TSqliteConnection::~TSqliteConnection() {
+    const auto alive = statements_;
+    for (TSqliteStatement* s : alive)
+        s->Detach();
+    if (owned_)
+        sqlite3_close_v2(db_);
+    else if (dialect_)
+        dialect_->Detach(db_);
+}
+
+void TSqliteConnection::ThrowError() const {
+    throw EDatabaseError(SqliteApi::ErrorText(db_));
+}
+
+QStringList TSqliteConnection::Translate(const QString& sql) {
+    if (!dialect_) return {sql};
+    const auto it = cache_.constFind(sql);
+    if (it != cache_.constEnd()) return *it;
+    QStringList statements = dialect_->Translate(sql, db_);
+    cache_.insert(sql, statements);
+    return statements;
+}
+
+std::unique_ptr<IDriverStatement> TSqliteConnection::Prepare(const QString& sql) {
+    return std::make_unique<TSqliteStatement>(this, Translate(sql));
+}
+
+void TSqliteConnection::ExecDirect(const QString& sql) {
+    SqliteApi::Exec(db_, sql);
+}
+
+void TSqliteConnection::NotifyBeforeWrite() {
+    if (inBeforeWrite_ || !BeforeWrite) return;
+    inBeforeWrite_ = true;
+    try {
+        BeforeWrite();
+    } catch (...) {
+        inBeforeWrite_ = false;
+        throw;
+    }
+    inBeforeWrite_ = false;
+}
+
+void TSqliteConnection::StartTransaction() {
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
+    ExecDirect(QStringLiteral("BEGIN"));
+}
+
+void TSqliteConnection::Commit() {
+    ExecDirect(QStringLiteral("COMMIT"));
+}
+
+void TSqliteConnection::Rollback() {
+    if (InTransaction()) ExecDirect(QStringLiteral("ROLLBACK"));
+}
+
+bool TSqliteConnection::InTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}

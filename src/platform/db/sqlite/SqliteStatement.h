@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SqliteStmt.h"
+#include "platform/db/Driver.h"
+
+#include <vector>
+
+class TSqliteConnection;
+
+// A prepared program: the statements one text translates to. Leading statements run to
+// their end; the last one delivers the rows.
+class TSqliteStatement final : public IDriverStatement {
+public:
+    TSqliteStatement(TSqliteConnection* connection, const QStringList& statements);
+    ~TSqliteStatement() override;
+
+    void Bind(int number, const QVariant& value) override;
+    void Execute() override;
+    bool HasRow() const override { return hasRow_; }
+    bool Next() override;
+    int RowsAffected() const override { return rowsAffected_; }
+
+    int ColumnCount() const override;
+    QString ColumnName(int column) const override;
+    QString ColumnDeclaredType(int column) const override;
+    TCellType CellType(int column) const override;
+    qint64 CellInteger(int column) const override;
+    double CellFloat(int column) const override;
+    std::string_view CellBytes(int column) const override;
+    void ReadRow(std::vector<TCell>& cells) const override;
+
+    // The connection is going away: release the engine's statements.
+    void Detach();
+
+private:
+    void CheckAlive() const;
+    void BindAll(TSqliteStmt& stmt);
+    bool Step(TSqliteStmt& stmt);
+
+    TSqliteConnection* connection_;
+    std::vector<TSqliteStmt> stmts_;
+    std::vector<QVariant> values_; // by parameter number (index 0 unused)
+    bool hasRow_ = false;
+    bool executed_ = false;
+    int rowsAffected_ = 0;
+};

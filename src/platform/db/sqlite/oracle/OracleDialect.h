@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/db/sqlite/SqliteDialect.h"
+
+// Oracle's SQL over the embedded engine, as the suite's statements are written.
+class TOracleDialect final : public TSqliteDialect {
+public:
+    // Makes the dialect known by name to the engine's connections (see SqliteDialects).
+    static void Register();
+
+    QString Name() const override { return QStringLiteral("ORACLE"); }
+    // Registers Oracle's functions unless some copy of this code already did (a host that
+    // opened the connection keeps its own), and gives a database without DUAL a session
+    // view of that name.
+    void Attach(sqlite3* db) override;
+    void Detach(sqlite3* db) override;
+    QStringList Translate(const QString& sql, sqlite3* db) override;
+    bool EmptyStringIsNull() const override { return true; }
+
+private:
+    bool registered_ = false;
+    bool createdDual_ = false;
+};

@@ -1,0 +1,4 @@
+#include "TRadioButton.h"
+
+TRadioButton::TRadioButton(QWidget* parent, const QString& name, const QString& caption)
+    : TButtonControl(parent, name, caption) {}
