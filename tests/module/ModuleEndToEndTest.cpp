@@ -5,6 +5,7 @@
 #include "../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sqlite/SqliteApi.h"
 #include "quira_connection.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -175,9 +175,7 @@ TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
     dbSync_(nullptr, host_, nullptr);
     ASSERT_EQ(Language(), 3);
     HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
-    ASSERT_EQ(sqlite3_exec(host_->native, "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    SqliteApi::Exec(host_->native, "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
     {
         ModalDriver driver;
         QString text;

@@ -1,31 +1,23 @@
 // The role password as SET ROLE meets it: the stored hash, the former digests, the answer to
 // wrong attempts, and the table of hashes out of reach of the dialect's statements.
 #include "../support/SuiteDbFixture.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 
 #include <QMessageAuthenticationCode>
 #include <QThread>
-#include <sqlite3.h>
 
 namespace {
 
 // Another connection to the file, as an older program or an intruder's tool would open it.
 struct RawDb {
-    explicit RawDb(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
-    ~RawDb() { sqlite3_close(db); }
-    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    explicit RawDb(const QString& path) : db(SqliteApi::Open(path)) {}
     QByteArray Digest(const char* role) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT DIGEST FROM \"QUIRA.ROLE_PASSWORD\" WHERE ROLE_NAME = ?1",
-                           -1, &s, nullptr);
-        sqlite3_bind_text(s, 1, role, -1, SQLITE_STATIC);
-        QByteArray d;
-        if (sqlite3_step(s) == SQLITE_ROW)
-            d = QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 0)),
-                           sqlite3_column_bytes(s, 0));
-        sqlite3_finalize(s);
-        return d;
+        TSqliteStmt s(db.get(), "SELECT DIGEST FROM \"QUIRA.ROLE_PASSWORD\" WHERE ROLE_NAME = ?1");
+        s.Bind(1, QString::fromUtf8(role));
+        return s.StepRow() ? s.ColumnBlob(0) : QByteArray();
     }
-    sqlite3* db = nullptr;
+    SqliteApi::THandle db;
 };
 
 // PBKDF2-HMAC-SHA256, one block, written out from RFC 8018 for the test.
@@ -65,15 +57,12 @@ TEST_F(RolePasswordTest, StoredAsArgon2idAndFormerDigestsAreReadAndUpgraded) {
 
     // A role whose digest an older version wrote.
     const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(raw.db,
-                       "INSERT INTO \"QUIRA.ROLE_PASSWORD\" VALUES ('ANTIGO', ?1, ?2, 1000)", -1,
-                       &s, nullptr);
     const QByteArray old = OldDigest("v3lha", salt, 1000);
-    sqlite3_bind_blob(s, 1, salt.constData(), int(salt.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(s, 2, old.constData(), int(old.size()), SQLITE_STATIC);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
-    sqlite3_finalize(s);
+    TSqliteStmt insert(raw.db.get(),
+                       "INSERT INTO \"QUIRA.ROLE_PASSWORD\" VALUES ('ANTIGO', ?1, ?2, 1000)");
+    insert.Bind(1, salt);
+    insert.Bind(2, old);
+    insert.Run();
 
     EXPECT_NE(SetRole(QStringLiteral("ANTIGO"), QStringLiteral("V3lha")),
               QStringLiteral("<no error>"));
@@ -119,8 +108,8 @@ TEST_F(RolePasswordTest, UnknownRolesAndWrongPasswordsGetTheSameAnswerAndRepeats
 TEST_F(RolePasswordTest, TheDialectsStatementsCannotReachTheHashes) {
     SetPassword("QUIRA_USER", "c3rta");
     RawDb raw(path_);
-    ASSERT_EQ(raw.Exec("CREATE VIEW \"QUIRA.V_SENHAS\" AS SELECT * FROM \"QUIRA.ROLE_PASSWORD\""),
-              SQLITE_OK);
+    SqliteApi::Exec(raw.db.get(),
+                    "CREATE VIEW \"QUIRA.V_SENHAS\" AS SELECT * FROM \"QUIRA.ROLE_PASSWORD\"");
     const QByteArray before = raw.Digest("QUIRA_USER");
     const char* statements[] = {
         "select digest from quira.role_password",

@@ -85,16 +85,16 @@ TEST(SuiteDatabase, EachRefusedOpenSaysWhyAndLeavesNoFileBehind) {
     ASSERT_TRUE(QDir().mkpath(dir));
     // The name a bad byte would silently turn into holds a real database.
     const QString replaced = folder.Path(QString(QChar(0xFFFD)) + QStringLiteral(".db"));
-    sqlite3_close_v2(TSuiteDatabase::Create(replaced, false));
+    SqliteApi::Close(TSuiteDatabase::Create(replaced, false));
     const QByteArray badPath = folder.Path().toUtf8() + "/\xff.db";
 
     const QString lockedFolder = folder.Path(QStringLiteral("locked"));
     const QString inLocked = lockedFolder + QStringLiteral("/suite.db");
     ASSERT_TRUE(QDir().mkpath(lockedFolder));
-    sqlite3_close_v2(TSuiteDatabase::Create(inLocked, false));
+    SqliteApi::Close(TSuiteDatabase::Create(inLocked, false));
     QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner);
     const QString readOnly = folder.Path(QStringLiteral("readonly.db"));
-    sqlite3_close_v2(TSuiteDatabase::Create(readOnly, false));
+    SqliteApi::Close(TSuiteDatabase::Create(readOnly, false));
     QFile::setPermissions(readOnly, QFile::ReadOwner);
 
     const bool root = geteuid() == 0;
