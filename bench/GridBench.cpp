@@ -2,7 +2,9 @@
 // data, in one run: the grid's first screen (opened, and then painted) against the engine
 // producing the first rows, and the grid scrolled to the end (Ctrl+End, and the scroll bar
 // dragged to the bottom until the end) against one sqlite3_step pass over every row. The
-// first screen of a 100-row query shows what painting costs whatever the size.
+// first screen of a 100-row query shows what painting costs whatever the size. The pick
+// list F_PesquisaGlobal5 over the same statements: from Open to its grid's first paint,
+// and a search that matches every row (its single-row check reads two rows at most).
 //
 //   build/bench/bench_grid [rows]      (default 1,000,000 rows of eleven columns)
 #include "platform/db/TDataSource.h"
@@ -10,14 +12,19 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/forms/TForm.h"
 #include "platform/ui/grid/TDBGrid.h"
+#include "search/TF_PesquisaGlobal5.h"
 
 #include "BenchData.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 
@@ -179,6 +186,46 @@ int main(int argc, char** argv) {
     std::printf("ratio Ctrl+End/engine pass:   %.2f\n", ctrlEnd / enginePass);
     std::printf("grid, scroll bar to the end:  %.3f s (%d drags)\n", dragged, drags);
     std::printf("ratio scrolling/engine pass:  %.2f\n", dragged / enginePass);
+
+    // The pick list: Open to the first paint of its grid, then a search in the open dialog.
+    // A new dialog for each pass: the platform exposes a window once, at its first show.
+    TF_PesquisaGlobal5* pick = nullptr;
+    auto measurePick = [&](const QString& sql, double& toPaint, double& search) {
+        toPaint = search = 1e9;
+        for (int pass = 0; pass < 5; ++pass) {
+            pick = TForm::Create<TF_PesquisaGlobal5>();
+            pick->Word_Search->SetText(QStringLiteral("lancamento"));
+            Clock::time_point t0;
+            QTimer::singleShot(0, pick, [&] {
+                // The window shows once the platform exposes it; the grid paints then.
+                for (int i = 0;
+                     i < 10000 && !(pick->windowHandle() && pick->windowHandle()->isExposed()); ++i)
+                    QApplication::processEvents();
+                if (pick->DBGrid1->model()->rowCount() == 0)
+                    std::fprintf(stderr, "the pick list shows no rows\n");
+                pick->DBGrid1->viewport()->repaint();
+                toPaint = std::min(toPaint, BenchData::Seconds(t0));
+                const auto s0 = Clock::now();
+                pick->B_Localiza->Click(); // two or more rows: the dialog stays open
+                pick->DBGrid1->viewport()->repaint();
+                search = std::min(search, BenchData::Seconds(s0));
+                pick->B_Cancela->Click();
+            });
+            t0 = Clock::now();
+            pick->Open(sql, 1, 3, 3, pgWordSearch, QString());
+            pick->Free();
+        }
+    };
+    double pickLarge = 0, pickSmall = 0, searchLarge = 0, searchSmall = 0;
+    measurePick(QString::fromUtf8(BenchData::kSelect), pickLarge, searchLarge);
+    measurePick(QString::fromUtf8(BenchData::kSelect) + QStringLiteral(" WHERE ID <= 100"),
+                pickSmall, searchSmall);
+    std::printf("pick list, Open to first paint: %.6f s (%d rows), %.6f s (100 rows)\n", pickLarge,
+                rows, pickSmall);
+    std::printf("ratio pick list large/100:    %.2f\n", pickLarge / pickSmall);
+    std::printf("pick list, search all rows:   %.6f s (%d rows), %.6f s (100 rows)\n", searchLarge,
+                rows, searchSmall);
+    std::printf("ratio search large/100:       %.2f\n", searchLarge / searchSmall);
     delete app;
     return 0;
 }

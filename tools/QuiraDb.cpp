@@ -42,7 +42,8 @@ sql      executa os comandos Oracle da entrada padrão, separados como no SQL*Pl
          --no-delete V
 --clock-offset DESLOCAMENTO
          põe o relógio do servidor (SYSDATE) tantos segundos à frente (ou atrás, com sinal
-         negativo) do relógio da máquina; aceita os sufixos s, m, h e d (ex.: 3h, -90m).
+         negativo) do relógio da máquina; aceita os sufixos s, m, h e d (ex.: 3h, -90m)
+         e até 5 anos para mais ou para menos.
          Fica gravado no banco de dados e vale para todas as conexões.
 )";
 
@@ -246,6 +247,8 @@ void SetSession(TSqliteConnection& conn, const TOptions& o) {
 }
 
 int Create(const TOptions& o) {
+    // Refused before the file exists: a failed create leaves nothing behind.
+    if (o.clockOffset) ServerClock::CheckOffset(*o.clockOffset);
     const QString password = RolePassword(o.passwordFromStdin);
     sqlite3* db = TSuiteDatabase::Create(o.path, o.demo, password);
     auto conn = TSqliteConnection::Take(db, QStringLiteral("ORACLE"));

@@ -5,6 +5,7 @@
 
 #include "data/TDataModule_Library.h"
 #include "data/U_QUIRA.h"
+#include "errors/TF_Erro.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/app/TApplication.h"
@@ -26,7 +27,21 @@ template <class F> void AtTheEdge(F&& steps) noexcept {
     try {
         steps();
     } catch (...) {
-        TApplication::HandleException(Application());
+        // The error dialog asks the database what to say; with no connection bound (an
+        // unusable handle, or after LibExit) the default box says it as it is.
+        if (DataModule_Library && DataModule_Library->Database1->Bound()) {
+            TApplication::HandleException(Application());
+            return;
+        }
+        try {
+            throw;
+        } catch (const Exception& e) {
+            TApplication::ShowException(e.Message());
+        } catch (const std::exception& e) {
+            TApplication::ShowException(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            TApplication::ShowException(QStringLiteral("Unknown exception"));
+        }
     }
 }
 
@@ -34,8 +49,13 @@ void Sync(QuiraConnection* handle) {
     if (!DataModule_Library)
         throw Exception(QStringLiteral("DBSync: o módulo já foi finalizado (LibExit)"));
     Application()->CreateHandle();
-    // The error dialog becomes the handler once it exists; until then the default box.
-    Application()->OnException = nullptr;
+    // Once LibExit has freed the dialog, errors fall back to the default box.
+    Application()->OnException = [](QObject* sender, const Exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            TApplication::ShowException(e.Message());
+    };
 
     TDatabase* db = DataModule_Library->Database1;
     db->CloseDataSets();

@@ -1,8 +1,13 @@
 #include "Module.h"
 
 #include "data/TDataModule_Library.h"
+#include "errors/TF_Erro.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/ui/app/TApplication.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
 #include "server/QuiraEngine.h"
 
 #include <QApplication>
@@ -25,6 +30,13 @@ template <class T> void Destroy(T*& reference) {
     delete object;
 }
 
+// A form goes through Free, so that its destroy handler runs.
+template <class T> void DestroyForm(T*& reference) {
+    T* form = reference;
+    reference = nullptr;
+    if (form) form->Free();
+}
+
 void Start() {
     if (!QCoreApplication::instance()) {
         static int argc = 1;
@@ -36,9 +48,12 @@ void Start() {
     QuiraEngine::Register();
     g_application = new TApplication();
 
-    // Shared windows, hidden until their own code shows them, in this order:
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report,
-    // F_Erro (each arrives with its screens).
+    // Shared windows, hidden until their own code shows them; the error dialog last.
+    F_PesquisaGlobal = TForm::Create<TF_PesquisaGlobal>(g_application);
+    F_PesquisaGlobal2 = TForm::Create<TF_PesquisaGlobal2>(g_application);
+    F_PesquisaGlobal5 = TForm::Create<TF_PesquisaGlobal5>(g_application);
+    F_PesquisaGlobal5Report = TForm::Create<TF_PesquisaGlobal5Report>(g_application);
+    F_Erro = TForm::Create<TF_Erro>(g_application);
     DataModule_Library = TDataModule_Library::Create(g_application);
     FormatSettings::SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
@@ -66,6 +81,11 @@ bool Started() {
 }
 
 void LibExit() {
+    DestroyForm(F_PesquisaGlobal);
+    DestroyForm(F_PesquisaGlobal2);
+    DestroyForm(F_PesquisaGlobal5);
+    DestroyForm(F_PesquisaGlobal5Report);
+    DestroyForm(F_Erro);
     Destroy(DataModule_Library);
 }
 

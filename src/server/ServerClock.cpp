@@ -1,10 +1,23 @@
 #include "ServerClock.h"
 
+#include "platform/db/EDatabaseError.h"
 #include "platform/db/sqlite/SqliteStmt.h"
 
+#include <cmath>
 #include <sqlite3.h>
 
 namespace ServerClock {
+namespace {
+
+// Far enough for any test or time zone, near enough that every date stays a real one.
+constexpr int kMaxYears = 5;
+constexpr double kMaxSeconds = kMaxYears * 366 * 86400.0;
+
+bool InRange(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) <= kMaxSeconds;
+}
+
+} // namespace
 
 double Offset(sqlite3* db) {
     TSqliteStmt stmt;
@@ -15,7 +28,16 @@ double Offset(sqlite3* db) {
     return 0;
 }
 
+void CheckOffset(double seconds) {
+    if (!InRange(seconds))
+        throw EDatabaseError(
+            QStringLiteral("Deslocamento do relógio fora do limite: são aceitos até %1 anos "
+                           "para mais ou para menos")
+                .arg(kMaxYears));
+}
+
 void SetOffset(sqlite3* db, double seconds) {
+    CheckOffset(seconds);
     TSqliteStmt stmt(db, "INSERT INTO \"QUIRA.SERVER_SETTING\" (NAME, VALUE) "
                          "VALUES ('CLOCK_OFFSET_SECONDS', ?1) "
                          "ON CONFLICT (NAME) DO UPDATE SET VALUE = excluded.VALUE");
@@ -24,7 +46,15 @@ void SetOffset(sqlite3* db, double seconds) {
 }
 
 QDateTime Now(sqlite3* db) {
-    return QDateTime::currentDateTime().addMSecs(qint64(Offset(db) * 1000.0));
+    const double offset = Offset(db);
+    // A value written around SetOffset (by hand, or a foreign file) is refused, not used.
+    if (!InRange(offset))
+        throw EDatabaseError(
+            QStringLiteral("O deslocamento do relógio guardado no banco de dados está fora do "
+                           "limite (até %1 anos para mais ou para menos); corrija-o com "
+                           "quira-db --clock-offset")
+                .arg(kMaxYears));
+    return QDateTime::currentDateTime().addMSecs(qint64(std::llround(offset * 1000.0)));
 }
 
 } // namespace ServerClock

@@ -119,8 +119,12 @@ void SetNlsParameters(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 void Sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
-    ResultText(ctx,
-               FormatSettings::DateTimeToIso(ServerClock::Now(sqlite3_context_db_handle(ctx))));
+    try {
+        ResultText(ctx,
+                   FormatSettings::DateTimeToIso(ServerClock::Now(sqlite3_context_db_handle(ctx))));
+    } catch (const EDatabaseError& e) {
+        ResultError(ctx, e.Message());
+    }
 }
 
 void SetRole(sqlite3_context* ctx, int, sqlite3_value** argv) {

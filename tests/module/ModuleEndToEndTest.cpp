@@ -32,6 +32,10 @@ QObject* Named(const QString& name) {
     return app ? app->findChild<QObject*>(name) : nullptr;
 }
 
+// The shared dialogs start-up creates, in their order.
+const QStringList kSharedDialogs = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                    "F_PesquisaGlobal5Report", "F_Erro"};
+
 } // namespace
 
 class ModuleEndToEndTest : public ::testing::Test {
@@ -115,6 +119,21 @@ TEST_F(ModuleEndToEndTest, TheFirstCallStartsTheModuleWithoutTouchingTheDatabase
     EXPECT_EQ(Named(QStringLiteral("Database1"))->property("DatabaseName").toString(),
               QStringLiteral("Data_Base"));
     EXPECT_EQ(Language(), 1);
+
+    // The shared dialogs: hidden windows of the application object, in creation order.
+    QStringList created;
+    for (QObject* child : ModuleApplication()->children())
+        if (kSharedDialogs.contains(child->objectName())) created << child->objectName();
+    EXPECT_EQ(created, kSharedDialogs);
+    for (const QString& name : kSharedDialogs) {
+        auto* dialog = qobject_cast<QWidget*>(Named(name));
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
+        EXPECT_TRUE(dialog->isWindow());
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    // The error dialog is created before the data module.
+    const QObjectList owned = ModuleApplication()->children();
+    EXPECT_LT(owned.indexOf(Named(QStringLiteral("F_Erro"))), owned.indexOf(dataModule));
 }
 
 TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
@@ -177,13 +196,11 @@ TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
     HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
     SqliteApi::Exec(host_->native, "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
     {
+        // Still bound: the error dialog reports it.
         ModalDriver driver;
-        QString text;
-        driver.Expect("ExceptionBox", shown(&text));
+        driver.Expect("F_Erro", ModalDriver::PressAction(Qt::Key_Return));
         EXPECT_NO_THROW(dbSync_(nullptr, host_, nullptr));
         EXPECT_TRUE(driver.Done());
-        EXPECT_TRUE(text.contains(QLatin1String("QUIRA_SESSION"), Qt::CaseInsensitive))
-            << text.toStdString();
     }
     EXPECT_TRUE(Named(QStringLiteral("Database1"))->property("Bound").toBool());
     EXPECT_EQ(Params(), QStringList{QStringLiteral("LANGUAGE=3")});
@@ -207,6 +224,8 @@ TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
     dbSync_(nullptr, host_, nullptr);
     libExit_();
     EXPECT_EQ(Named(QStringLiteral("DataModule_Library")), nullptr);
+    for (const QString& name : kSharedDialogs)
+        EXPECT_EQ(Named(name), nullptr) << name.toStdString();
     libExit_(); // nothing left to destroy
     dlclose(library_);
     library_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,4 +156,51 @@ TEST_F(QuiraDbToolTest, RoleClockAndBadInput) {
     EXPECT_EQ(missing.code, 2);
     EXPECT_EQ(missing.err, QStringLiteral("quira-db: O banco de dados '%1' não existe\n")
                                .arg(folder_.Path(QStringLiteral("nada.db"))));
+}
+
+TEST_F(QuiraDbToolTest, AStatementHoldingANulIsRefusedAndTheRestOfTheScriptRuns) {
+    const TRun run = Sql(QStringLiteral("delete from quira_fis.historico") + QChar(u'\0') +
+                             QStringLiteral(" where codigo_historico = 160;\n"
+                                            "select count(*) total from quira_fis.historico;\n"),
+                         {QStringLiteral("--tsv")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              QStringLiteral("Erro no comando da linha 1: O comando SQL contém um caractere nulo "
+                             "(NUL) e não foi executado\n"));
+    EXPECT_EQ(run.out, QStringLiteral("TOTAL\n60\n\n"));
+}
+
+TEST_F(QuiraDbToolTest, AClockOffsetBeyondAFewYearsIsRefused) {
+    const QString refused =
+        QStringLiteral("quira-db: Deslocamento do relógio fora do limite: são aceitos até 5 anos "
+                       "para mais ou para menos\n");
+    for (const char* offset : {"1000000000000000000000000000000", "-2000d", "99999999h"}) {
+        SCOPED_TRACE(offset);
+        const TRun sql = Sql(QStringLiteral("select 1 from dual;\n"),
+                             {QStringLiteral("--clock-offset"), QString::fromUtf8(offset)});
+        EXPECT_EQ(sql.code, 2);
+        EXPECT_EQ(sql.err, refused);
+        const QString other = folder_.Path(QStringLiteral("outro.db"));
+        const TRun created = QuiraDb({QStringLiteral("create"), other,
+                                      QStringLiteral("--clock-offset"), QString::fromUtf8(offset)},
+                                     {}, QStringLiteral("segredo"));
+        EXPECT_EQ(created.code, 2);
+        EXPECT_EQ(created.err, refused);
+        EXPECT_FALSE(QFile::exists(other));
+    }
+    // Within the limit the clock moves; an offset stored around the tool is refused on use.
+    EXPECT_EQ(Sql(QString(), {QStringLiteral("--clock-offset"), QStringLiteral("-1800d")}).code, 0);
+    const TRun sysdate = Sql(
+        QStringLiteral(
+            "select to_char(sysdate, 'YYYY') - to_char(current_date, 'YYYY') from dual;\n"
+            "update quira.server_setting set value = 1e30 where name = 'CLOCK_OFFSET_SECONDS';\n"
+            "select sysdate from dual;\n"),
+        {QStringLiteral("--tsv")});
+    EXPECT_EQ(sysdate.code, 1);
+    EXPECT_TRUE(sysdate.out.contains(QRegularExpression(QStringLiteral("^[^\n]*\n-[45]\n"))))
+        << sysdate.out.toStdString();
+    EXPECT_EQ(sysdate.err,
+              QStringLiteral("Erro no comando da linha 3: O deslocamento do relógio guardado no "
+                             "banco de dados está fora do limite (até 5 anos para mais ou para "
+                             "menos); corrija-o com quira-db --clock-offset\n"));
 }

@@ -476,7 +476,10 @@ void TDataSet::Post() {
         // row in edit mode with what was typed.
         const std::vector<QVariant> base =
             inserting ? std::vector<QVariant>(types_.size()) : RowBase(editId_);
-        ApplyChange(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify, editBuffer_, base);
+        Save([&] {
+            ApplyChange(inserting ? TUpdateKind::ukInsert : TUpdateKind::ukModify, editBuffer_,
+                        base);
+        });
         // The row store is never rewritten: the cache holds the row's new stored values.
         cache_.PostSubmitted(editId_, editBuffer_);
     }
@@ -528,7 +531,7 @@ void TDataSet::Delete() {
     if (cachedUpdates_) {
         cache_.Delete(id, size_t(cur_));
     } else {
-        ApplyChange(TUpdateKind::ukDelete, RowValues(id), RowBase(id));
+        Save([&] { ApplyChange(TUpdateKind::ukDelete, RowValues(id), RowBase(id)); });
         cache_.Forget(id);
     }
     RemoveFromOrder(cur_);
@@ -564,9 +567,12 @@ void TDataSet::ApplyChange(TUpdateKind, const std::vector<QVariant>&,
 void TDataSet::ApplyUpdates() {
     CheckActive();
     CheckBrowseMode();
-    cache_.Apply(
-        [this](TUpdateKind kind, const std::vector<QVariant>& values,
-               const std::vector<QVariant>& oldValues) { ApplyChange(kind, values, oldValues); });
+    Save([this] {
+        cache_.Apply([this](TUpdateKind kind, const std::vector<QVariant>& values,
+                            const std::vector<QVariant>& oldValues) {
+            ApplyChange(kind, values, oldValues);
+        });
+    });
 }
 
 void TDataSet::CommitUpdates() {

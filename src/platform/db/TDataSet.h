@@ -148,6 +148,9 @@ protected:
     // Sends one change to the database (not called for changes that need no statement).
     virtual void ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
                              const std::vector<QVariant>& oldValues);
+    // Runs the changes of one save (a post, a delete, a whole cache) so that they take
+    // effect together or not at all.
+    virtual void Save(const std::function<void()>& changes) { changes(); }
 
     void CheckActive() const;
     [[noreturn]] void Fail(const QString& message) const;

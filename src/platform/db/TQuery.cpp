@@ -103,19 +103,143 @@ QString KindName(TUpdateKind kind) {
 
 } // namespace
 
-void TQuery::ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
-                         const std::vector<QVariant>& oldValues) {
-    if (!updateObject_)
-        Fail(QStringLiteral(
-            "o conjunto de dados não pode ser alterado (sem objeto de atualização)"));
-    const QString text = updateObject_->SQL(kind).Text();
-    if (text.trimmed().isEmpty())
-        Fail(QStringLiteral("não há comando de %1 no objeto de atualização").arg(KindName(kind)));
-    if (OnlyComments(text)) return;
+namespace {
 
+const QString kChangedByOther =
+    QStringLiteral("O registro foi alterado ou excluído por outro usuário");
+
+// The parts of a modify or delete statement the check of the stored row needs, as written:
+// UPDATE target SET column = expression, ... WHERE condition / DELETE [FROM] target WHERE
+// condition. Empty target when the statement has another shape.
+struct TChangeShape {
+    QString target;
+    std::vector<std::pair<QString, std::vector<TSqlToken>>> sets;
+    QString where;
+};
+
+QString Join(const std::vector<TSqlToken>& tokens, size_t from, size_t to) {
+    QString out;
+    for (size_t k = from; k < to && k < tokens.size(); ++k)
+        out += tokens[k].text;
+    return out.trimmed();
+}
+
+TChangeShape ReadShape(const QString& text) {
+    const std::vector<TSqlToken> t = TokenizeSql(text);
+    // Positions of the significant tokens outside parentheses, up to a closing ";".
+    std::vector<size_t> top;
+    int depth = 0;
+    size_t end = t.size();
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].IsSymbol(u"(")) ++depth;
+        if (depth == 0 && !t[k].IsTrivia()) {
+            if (t[k].IsSymbol(u";")) {
+                end = k;
+                break;
+            }
+            top.push_back(k);
+        }
+        if (t[k].IsSymbol(u")")) --depth;
+    }
+    TChangeShape shape;
+    if (top.size() < 4) return shape;
+    auto find = [&](size_t from, QStringView word) {
+        for (size_t k = from; k < top.size(); ++k)
+            if (t[top[k]].IsWord(word)) return k;
+        return top.size();
+    };
+    const size_t where = find(1, u"WHERE");
+    if (where == top.size() || find(where + 1, u"RETURNING") != top.size()) return shape;
+    if (t[top[0]].IsWord(u"UPDATE")) {
+        const size_t set = find(1, u"SET");
+        if (set == top.size() || set > where || set < 2) return shape;
+        size_t itemStart = top[set] + 1;
+        for (size_t k = set + 1; k <= where; ++k) {
+            if (k < where && !t[top[k]].IsSymbol(u",")) continue;
+            const size_t itemEnd = top[k];
+            size_t eq = itemEnd;
+            for (size_t j = set + 1; j < k; ++j)
+                if (top[j] >= itemStart && t[top[j]].IsSymbol(u"=")) {
+                    eq = top[j];
+                    break;
+                }
+            if (eq == itemEnd) return {};
+            const QString column = Join(t, itemStart, eq);
+            if (column.isEmpty() || column.startsWith(QLatin1Char('('))) return {};
+            shape.sets.emplace_back(column, std::vector<TSqlToken>(t.begin() + qsizetype(eq) + 1,
+                                                                   t.begin() + qsizetype(itemEnd)));
+            itemStart = itemEnd + 1;
+        }
+        shape.target = Join(t, top[0] + 1, top[set]);
+    } else if (t[top[0]].IsWord(u"DELETE")) {
+        const size_t from = t[top[1]].IsWord(u"FROM") ? 2 : 1;
+        if (from >= where) return shape;
+        shape.target = Join(t, top[from], top[where]);
+    } else {
+        return shape;
+    }
+    shape.where = Join(t, top[where] + 1, end);
+    if (shape.where.isEmpty()) shape.target.clear();
+    return shape;
+}
+
+// The expression with each parameter that takes a current value taking the value as read
+// instead; empty when it has no such parameter (nothing the row was read with).
+QString AsRead(const std::vector<TSqlToken>& expression) {
+    QString out;
+    bool any = false;
+    for (const TSqlToken& tk : expression) {
+        const bool current = tk.Is(TSqlTokenKind::Parameter) && !tk.text.startsWith(u'?') &&
+                             !tk.name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) &&
+                             !tk.name.isEmpty() && !tk.name[0].isDigit();
+        if (current) {
+            out += QLatin1Char(':') + QuoteIdentifier(QStringLiteral("OLD_") + tk.name);
+            any = true;
+        } else {
+            out += tk.text;
+        }
+    }
+    return any ? out.trimmed() : QString();
+}
+
+} // namespace
+
+TDatabase& TQuery::ChangeDatabase() const {
+    return openDatabase_ ? *openDatabase_ : Database();
+}
+
+void TQuery::Save(const std::function<void()>& changes) {
+    // Rows kept local by statements that are only comments need no lock (nor a writable file).
+    const bool writes = updateObject_ && (!OnlyComments(updateObject_->ModifyText()) ||
+                                          !OnlyComments(updateObject_->InsertText()) ||
+                                          !OnlyComments(updateObject_->DeleteText()));
+    TDatabase& db = ChangeDatabase();
+    if (!writes || db.InTransaction()) {
+        changes();
+        return;
+    }
+    db.StartTransaction();
+    try {
+        changes();
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) {
+            try {
+                db.Rollback();
+            } catch (...) {
+                // The first failure is the one to report; the engine undoes the rest when
+                // the connection closes.
+            }
+        }
+        throw;
+    }
+}
+
+std::unique_ptr<IDriverStatement> TQuery::PrepareChange(const QString& text, TUpdateKind kind,
+                                                        const std::vector<QVariant>& values,
+                                                        const std::vector<QVariant>& oldValues) {
     const TParsedSql parsed = ParseSqlParams(text);
-    TDatabase& db = openDatabase_ ? *openDatabase_ : Database();
-    auto stmt = db.Connection().Prepare(parsed.engineSql);
+    auto stmt = ChangeDatabase().Connection().Prepare(parsed.engineSql);
     for (int i = 0; i < parsed.names.size(); ++i) {
         const QString& name = parsed.names[i];
         QVariant value;
@@ -132,12 +256,63 @@ void TQuery::ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
         }
         stmt->Bind(i + 1, value);
     }
+    return stmt;
+}
+
+void TQuery::CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& values,
+                            const std::vector<QVariant>& oldValues) {
+    const TChangeShape shape = ReadShape(updateObject_->SQL(kind).Text());
+    if (shape.target.isEmpty()) return; // a shape of its own: its WHERE is the only check
+    // A delete checks the columns the modify statement writes on the same table: those are
+    // the ones the dataset read from it.
+    TChangeShape columns = shape;
+    if (kind == TUpdateKind::ukDelete) {
+        const TChangeShape modify = ReadShape(updateObject_->ModifySQL().Text());
+        columns.sets.clear();
+        if (modify.target.compare(shape.target, Qt::CaseInsensitive) == 0)
+            columns.sets = modify.sets;
+    }
+    QStringList checks;
+    for (const auto& [column, expression] : columns.sets) {
+        const QString read = AsRead(expression);
+        if (read.isEmpty()) continue;
+        // Equal values, the same moment written two ways (a date read back with its time),
+        // or no value on both sides (an empty text is no value on the suite's server).
+        checks << QStringLiteral("(%1 = %2 OR julianday(%1) = julianday(%2) OR "
+                                 "(%2 IS NULL AND (%1 IS NULL OR %1 = '')))")
+                      .arg(column, read);
+    }
+    const QString check =
+        QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN %1 THEN 1 ELSE 0 END) FROM %2 WHERE %3")
+            .arg(checks.isEmpty() ? QStringLiteral("1 = 1") : checks.join(QLatin1String(" AND ")),
+                 shape.target, shape.where);
+    auto stmt = PrepareChange(check, kind, values, oldValues);
+    stmt->Execute();
+    const qint64 rows = stmt->HasRow() ? stmt->CellInteger(0) : 0;
+    const qint64 same = stmt->HasRow() ? stmt->CellInteger(1) : 0;
+    if (rows == 0 || same < rows)
+        throw EDatabaseError(
+            QStringLiteral("%1: o registro não tem mais os valores lidos").arg(kChangedByOther));
+}
+
+void TQuery::ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
+                         const std::vector<QVariant>& oldValues) {
+    if (!updateObject_)
+        Fail(QStringLiteral(
+            "o conjunto de dados não pode ser alterado (sem objeto de atualização)"));
+    const QString text = updateObject_->SQL(kind).Text();
+    if (text.trimmed().isEmpty())
+        Fail(QStringLiteral("não há comando de %1 no objeto de atualização").arg(KindName(kind)));
+    if (OnlyComments(text)) return;
+
+    // The statements stay as written; the row they find by its key must still hold what
+    // was read, or the save would overwrite another user's change unseen.
+    if (kind != TUpdateKind::ukInsert) CheckUnchanged(kind, values, oldValues);
+    auto stmt = PrepareChange(text, kind, values, oldValues);
     stmt->Execute();
     // A change that reaches no row means the row was changed or removed by someone else
     // since it was read: never report that as a success.
     if (stmt->RowsAffected() == 0)
-        throw EDatabaseError(
-            QStringLiteral("O registro foi alterado ou excluído por outro usuário: o comando de %1 "
-                           "não afetou nenhuma linha")
-                .arg(KindName(kind)));
+        throw EDatabaseError(QStringLiteral("%1: o comando de %2 não afetou nenhuma linha")
+                                 .arg(kChangedByOther, KindName(kind)));
 }

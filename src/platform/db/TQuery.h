@@ -48,8 +48,20 @@ protected:
     bool FetchRow(TRowStore& store) override;
     void ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
                      const std::vector<QVariant>& oldValues) override;
+    // Outside a transaction of the caller's, a save runs in one of its own that holds the
+    // write lock from its start.
+    void Save(const std::function<void()>& changes) override;
 
 private:
+    TDatabase& ChangeDatabase() const;
+    // Prepares a statement of the update object with its parameters bound: names of fields
+    // take the row's values, OLD_ names the values as read.
+    std::unique_ptr<IDriverStatement> PrepareChange(const QString& text, TUpdateKind kind,
+                                                    const std::vector<QVariant>& values,
+                                                    const std::vector<QVariant>& oldValues);
+    // Fails when the stored row no longer holds what the dataset read.
+    void CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& values,
+                        const std::vector<QVariant>& oldValues);
     std::unique_ptr<IDriverStatement> PrepareAndRun(TDatabase& db);
     void SqlChanged();
 

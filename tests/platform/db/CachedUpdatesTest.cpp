@@ -2,6 +2,8 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QElapsedTimer>
+
 // A query as the browse screens hold it: cached updates and an update object whose
 // statements bind result columns and OLD_ values.
 class CachedUpdatesTest : public DbFixture {
@@ -186,4 +188,162 @@ TEST_F(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
     }
     EXPECT_EQ(rows, 1000); // exactly the rows of the result as opened
     EXPECT_EQ(sum, qint64(1000) * 1001 / 2);
+}
+
+TEST_F(CachedUpdatesTest, ApplyingOutsideATransactionIsAllOrNothingAndTheRetrySucceeds) {
+    SetName(QStringLiteral("um"));
+    q_->Next();
+    SetName(QStringLiteral("dois"));
+    q_->Last();
+    q_->Append();
+    q_->FieldByName(QStringLiteral("ID"))->SetAsInteger(9);
+    q_->FieldByName(QStringLiteral("Código"))->SetAsInteger(30); // the code of "clientes"
+    q_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("novo"));
+    q_->Post();
+    q_->First();
+    q_->Next();
+    q_->Next();
+    SetName(QStringLiteral("quatro"));
+
+    EXPECT_THROW(q_->ApplyUpdates(), EDatabaseError); // the third change breaks the unique code
+    EXPECT_FALSE(database_->InTransaction());
+    EXPECT_EQ(Names(), QStringLiteral("caixa,banco,clientes"));
+    EXPECT_TRUE(q_->UpdatesPending());
+    EXPECT_EQ(Listed(), QStringLiteral("um,dois,quatro,novo"));
+
+    q_->Last();
+    q_->Edit();
+    q_->FieldByName(QStringLiteral("Código"))->SetAsInteger(90);
+    q_->Post();
+    q_->ApplyUpdates();
+    q_->CommitUpdates();
+    EXPECT_EQ(Names(), QStringLiteral("um,dois,quatro,novo"));
+}
+
+TEST_F(CachedUpdatesTest, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* other; // what another user writes after the row was read
+        bool deleting;     // the save deletes row 2 instead of renaming it
+        bool cached;
+        bool refused;
+    } cases[] = {
+        {"the same column", "UPDATE ITEM SET NAME = 'dele' WHERE ID = 2", false, true, true},
+        {"a column left alone", "UPDATE ITEM SET CODE = 21 WHERE ID = 2", false, true, true},
+        {"a column set to null", "UPDATE ITEM SET CODE = NULL WHERE ID = 2", false, true, true},
+        {"a delete", "UPDATE ITEM SET NAME = 'dele' WHERE ID = 2", true, true, true},
+        {"a direct post", "UPDATE ITEM SET CODE = 21 WHERE ID = 2", false, false, true},
+        {"a direct delete", "UPDATE ITEM SET CODE = 21 WHERE ID = 2", true, false, true},
+        {"an unread column", "UPDATE ITEM SET NOTE = 'nota' WHERE ID = 2", false, true, false},
+        {"another row", "UPDATE ITEM SET NAME = 'outro' WHERE ID = 3", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb::Exec(path_, QStringLiteral("DELETE FROM ITEM; INSERT INTO ITEM VALUES "
+                                              "(1, 10, 'caixa', 1.5, NULL, NULL), "
+                                              "(2, 20, 'banco', NULL, NULL, NULL), "
+                                              "(3, 30, 'clientes', 3, NULL, NULL)"));
+        q_->Close();
+        q_->SetCachedUpdates(c.cached);
+        q_->Open();
+        q_->Locate(QStringLiteral("ID"), {2});
+        ScratchDb::Exec(path_, QString::fromUtf8(c.other));
+        const QString theirs = Scalar(QStringLiteral(
+            "SELECT GROUP_CONCAT(IFNULL(CODE, '-') || NAME, ',') FROM ITEM ORDER BY ID"));
+        auto save = [&] {
+            if (c.deleting) {
+                q_->Delete();
+            } else {
+                q_->Edit();
+                q_->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("meu"));
+                q_->Post();
+            }
+            if (c.cached) q_->ApplyUpdates();
+        };
+        if (!c.refused) {
+            save();
+            q_->CommitUpdates();
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM ITEM WHERE ID = 2")),
+                      c.deleting ? QStringLiteral("<none>") : QStringLiteral("meu"));
+            continue;
+        }
+        try {
+            save();
+            ADD_FAILURE() << "the save went through";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                QStringLiteral("O registro foi alterado ou excluído por outro usuário")))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(database_->InTransaction());
+        // Nothing written: the file holds the other user's values.
+        EXPECT_EQ(Scalar(QStringLiteral(
+                      "SELECT GROUP_CONCAT(IFNULL(CODE, '-') || NAME, ',') FROM ITEM ORDER BY ID")),
+                  theirs);
+        // The user's change is still there to be saved again or cancelled.
+        if (c.cached) {
+            EXPECT_TRUE(q_->UpdatesPending());
+            EXPECT_EQ(Listed(), c.deleting ? QStringLiteral("caixa,clientes")
+                                           : QStringLiteral("caixa,meu,clientes"));
+            q_->CancelUpdates();
+        } else if (!c.deleting) {
+            EXPECT_EQ(q_->State(), TDataSetState::dsEdit);
+            EXPECT_EQ(q_->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("meu"));
+            q_->Cancel();
+        }
+    }
+}
+
+TEST_F(CachedUpdatesTest, ASaveWhileAnotherUserWritesWaitsThenSaysSoAndKeepsTheCache) {
+    // The save of a screen: on its own, or in a transaction of the caller's that reads first.
+    for (const bool callersTransaction : {false, true}) {
+        SCOPED_TRACE(callersTransaction ? "caller's transaction" : "own transaction");
+        q_->First();
+        SetName(callersTransaction ? QStringLiteral("dentro") : QStringLiteral("sozinho"));
+        auto save = [&] {
+            if (!callersTransaction) {
+                q_->ApplyUpdates();
+            } else {
+                database_->StartTransaction();
+                try {
+                    Names();
+                    q_->ApplyUpdates();
+                    database_->Commit();
+                } catch (...) {
+                    if (database_->InTransaction()) database_->Rollback();
+                    throw;
+                }
+            }
+            q_->CommitUpdates();
+        };
+
+        // Another process holds the write lock.
+        SqliteApi::THandle other = SqliteApi::Open(path_);
+        SqliteApi::Exec(other.get(), "BEGIN IMMEDIATE; UPDATE ITEM SET NOTE = 'x' WHERE ID = 3");
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            save();
+            ADD_FAILURE() << "the save went through a lock held by another user";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                QStringLiteral("O banco de dados está em uso por outro usuário. Tente novamente")))
+                << e.Message().toStdString();
+        }
+        const qint64 waited = timer.elapsed();
+        RecordProperty(callersTransaction ? "busy_wait_ms_callers" : "busy_wait_ms_own",
+                       int(waited));
+        EXPECT_GE(waited, 4500); // the busy timeout, 5 s
+        EXPECT_FALSE(database_->InTransaction());
+        EXPECT_TRUE(q_->UpdatesPending());
+        EXPECT_EQ(Listed().section(QLatin1Char(','), 0, 0),
+                  callersTransaction ? QStringLiteral("dentro") : QStringLiteral("sozinho"));
+
+        // Once the other user is done, the same save goes through.
+        SqliteApi::Exec(other.get(), "COMMIT");
+        save();
+        EXPECT_FALSE(q_->UpdatesPending());
+        EXPECT_EQ(Names().section(QLatin1Char(','), 0, 0),
+                  callersTransaction ? QStringLiteral("dentro") : QStringLiteral("sozinho"));
+    }
 }

@@ -47,12 +47,26 @@ bool TryExec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void RefuseNul(const QString& sql) {
+    if (sql.contains(QChar(u'\0')))
+        throw EDatabaseError(
+            QStringLiteral("O comando SQL contém um caractere nulo (NUL) e não foi executado"));
+}
+
 void Exec(sqlite3* db, const QString& sql) {
+    RefuseNul(sql);
     Exec(db, sql.toUtf8().constData());
 }
 
 QString ErrorText(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString FailureText(sqlite3* db) {
+    if ((sqlite3_extended_errcode(db) & 0xFF) != SQLITE_BUSY) return ErrorText(db);
+    return QStringLiteral("O banco de dados está em uso por outro usuário. Tente novamente em "
+                          "instantes. (%1)")
+        .arg(ErrorText(db));
 }
 
 void Trace(sqlite3* db, const TTrace* trace) {

@@ -34,6 +34,11 @@ THandle Open(const QString& path, int options = kOpenExisting);
 // and double-quoted strings off (an unknown "name" is an error, as on Oracle).
 void SetServerRules(sqlite3* db);
 
+// The engine reads a statement's text only up to a NUL, so the rest would silently be
+// dropped and a shortened statement (a DELETE without its WHERE) would run: such a text is
+// refused with EDatabaseError before anything runs.
+void RefuseNul(const QString& sql);
+
 // Runs statements that return nothing. Throws EDatabaseError with the engine's text.
 void Exec(sqlite3* db, const QString& sql);
 void Exec(sqlite3* db, const char* sql);
@@ -42,6 +47,9 @@ void Exec(sqlite3* db, const char* sql);
 bool TryExec(sqlite3* db, const char* sql);
 // The engine's text for the connection's last failure, unchanged.
 QString ErrorText(sqlite3* db);
+// The same, except that a lock another connection kept past the busy timeout is said in
+// words a user understands (the engine's text follows in parentheses).
+QString FailureText(sqlite3* db);
 
 // Calls trace with the text of every statement the connection starts (statements run inside
 // triggers and routines come as comments); the caller keeps it alive. Null stops tracing.

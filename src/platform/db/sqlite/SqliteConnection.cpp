@@ -25,6 +25,9 @@ std::unique_ptr<TSqliteConnection> TSqliteConnection::Open(const QString& path,
                                  .arg(path, e.Message()));
     }
     SqliteApi::SetServerRules(db.get());
+    // The system's statements need nothing from the file's views and triggers but what is
+    // innocuous: a file from elsewhere cannot make them call anything else.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     std::unique_ptr<TSqliteConnection> conn(
         new TSqliteConnection(db.release(), true, std::move(dialect)));
     conn->ExecDirect(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -80,6 +83,7 @@ QStringList TSqliteConnection::Translate(const QString& sql) {
 }
 
 std::unique_ptr<IDriverStatement> TSqliteConnection::Prepare(const QString& sql) {
+    SqliteApi::RefuseNul(sql);
     return std::make_unique<TSqliteStatement>(this, Translate(sql));
 }
 
@@ -102,11 +106,21 @@ void TSqliteConnection::NotifyBeforeWrite() {
 void TSqliteConnection::StartTransaction() {
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
-    ExecDirect(QStringLiteral("BEGIN"));
+    // A transaction that only read first could not wait for another writer later (the
+    // engine refuses a lock upgrade at once): it takes the write lock now, waiting the
+    // busy timeout for it.
+    // Open results read their remaining rows first: a read still running would keep the
+    // connection on its old snapshot, which cannot become a write one.
+    NotifyBeforeWrite();
+    RunControl("BEGIN IMMEDIATE");
 }
 
 void TSqliteConnection::Commit() {
-    ExecDirect(QStringLiteral("COMMIT"));
+    RunControl("COMMIT");
+}
+
+void TSqliteConnection::RunControl(const char* sql) {
+    if (!SqliteApi::TryExec(db_, sql)) throw EDatabaseError(SqliteApi::FailureText(db_));
 }
 
 void TSqliteConnection::Rollback() {

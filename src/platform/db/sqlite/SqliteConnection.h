@@ -52,6 +52,8 @@ public:
 
 private:
     TSqliteConnection(sqlite3* db, bool owned, std::shared_ptr<TSqliteDialect> dialect);
+    // Runs a transaction statement; a lock kept by another user fails in words.
+    void RunControl(const char* sql);
 
     sqlite3* db_;
     bool owned_;

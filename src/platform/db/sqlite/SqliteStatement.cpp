@@ -72,8 +72,8 @@ bool TSqliteStatement::Step(TSqliteStmt& stmt) {
     const int rc = stmt.Step();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    // The engine's own text, unchanged: error texts are what the server tells the user.
-    const QString message = SqliteApi::ErrorText(connection_->Db());
+    // The engine's own text: error texts are what the server tells the user.
+    const QString message = SqliteApi::FailureText(connection_->Db());
     stmt.Reset();
     throw EDatabaseError(message);
 }

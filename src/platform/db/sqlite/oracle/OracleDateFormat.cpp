@@ -45,12 +45,15 @@ const char* const kMonthName[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
 
 std::vector<TPart> ParseMask(const QString& mask) {
     std::vector<TPart> parts;
-    const QString m = mask.toUpper();
+    // One string for every index: an upper-cased copy can be longer than the mask (ß
+    // becomes SS), so its positions are not the mask's.
     int i = 0;
-    const int n = int(m.size());
-    auto starts = [&](const char* word) { return m.mid(i).startsWith(QLatin1String(word)); };
+    const int n = int(mask.size());
+    auto starts = [&](const char* word) {
+        return QStringView(mask).mid(i).startsWith(QLatin1String(word), Qt::CaseInsensitive);
+    };
     while (i < n) {
-        const QChar c = m[i];
+        const QChar c = mask[i];
         if (c == QLatin1Char('"')) {
             const int close = mask.indexOf(QLatin1Char('"'), i + 1);
             if (close < 0) Fail("ORA-01821: formato de data não reconhecido");

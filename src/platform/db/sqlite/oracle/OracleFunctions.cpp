@@ -77,7 +77,8 @@ void Pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool right) {
     const qint64 width = sqlite3_value_int64(argv[1]);
     const QString s = Text(argv[0]);
     const QString pad = argc > 2 ? Text(argv[2]) : QStringLiteral(" ");
-    if (width <= 0 || width > 32767) {
+    // An empty padding (an empty blob is not NULL to the engine) could never fill the width.
+    if (pad.isEmpty() || width <= 0 || width > 32767) {
         sqlite3_result_null(ctx);
         return;
     }
@@ -107,8 +108,15 @@ void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const QString s = Text(argv[0]);
-    qint64 pos = qint64(std::trunc(sqlite3_value_double(argv[1])));
-    qint64 start = pos > 0 ? pos - 1 : pos == 0 ? 0 : s.size() + pos;
+    // Positions and lengths are compared as doubles before any conversion: a value beyond
+    // the integer range (1e300, NaN) has no integer, only an answer (NULL or the rest).
+    const double pos = std::trunc(sqlite3_value_double(argv[1]));
+    const double size = double(s.size());
+    if (!(std::fabs(pos) <= size)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 start = pos > 0 ? qint64(pos) - 1 : pos == 0 ? 0 : s.size() + qint64(pos);
     if (start < 0 || start >= s.size()) {
         sqlite3_result_null(ctx);
         return;
@@ -116,11 +124,11 @@ void Substr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     qint64 length = s.size() - start;
     if (argc > 2) {
         const double l = std::trunc(sqlite3_value_double(argv[2]));
-        if (l < 1) {
+        if (!(l >= 1)) {
             sqlite3_result_null(ctx);
             return;
         }
-        length = std::min<qint64>(length, qint64(l));
+        if (l < double(length)) length = qint64(l);
     }
     ResultText(ctx, s.mid(start, length));
 }
@@ -285,34 +293,40 @@ void DropSequence(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 using TFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
+// How far a function may be trusted. Only functions that are cheap, bounded and free of side
+// effects are innocuous, i.e. callable from views, triggers and defaults stored in a file
+// that may come from anyone; the others run only from the statements the system sends
+// (unless the connection trusts its schema).
+enum TTrust { kVolatile, kDeterministic, kInnocuous };
+
 struct TEntry {
     const char* name;
     int args;
-    bool deterministic;
+    TTrust trust;
     TFunction function;
 };
 
 const TEntry kFunctions[] = {
-    {"nvl", 2, true, Nvl},
-    {"decode", -1, true, Decode},
-    {"rpad", 2, true, Rpad},
-    {"rpad", 3, true, Rpad},
-    {"lpad", 2, true, Lpad},
-    {"lpad", 3, true, Lpad},
-    {"ora_substr", 2, true, Substr},
-    {"ora_substr", 3, true, Substr},
-    {"ora_upper", 1, true, Upper},
-    {"ora_lower", 1, true, Lower},
-    {"to_date", 1, true, ToDate},
-    {"to_date", 2, true, ToDate},
-    {"to_char", 1, true, ToChar},
-    {"to_char", 2, true, ToChar},
-    {"sysdate", 0, false, Sysdate},
-    {"ora_nextval", 1, false, NextVal},
-    {"ora_create_sequence", 3, false, CreateSequence},
-    {"ora_drop_sequence", 1, false, DropSequence},
+    {"nvl", 2, kInnocuous, Nvl},
+    {"decode", -1, kInnocuous, Decode},
+    {"rpad", 2, kDeterministic, Rpad},
+    {"rpad", 3, kDeterministic, Rpad},
+    {"lpad", 2, kDeterministic, Lpad},
+    {"lpad", 3, kDeterministic, Lpad},
+    {"ora_substr", 2, kInnocuous, Substr},
+    {"ora_substr", 3, kInnocuous, Substr},
+    {"ora_upper", 1, kInnocuous, Upper},
+    {"ora_lower", 1, kInnocuous, Lower},
+    {"to_date", 1, kDeterministic, ToDate},
+    {"to_date", 2, kDeterministic, ToDate},
+    {"to_char", 1, kDeterministic, ToChar},
+    {"to_char", 2, kDeterministic, ToChar},
+    {"sysdate", 0, kVolatile, Sysdate},
+    {"ora_nextval", 1, kVolatile, NextVal},
+    {"ora_create_sequence", 3, kVolatile, CreateSequence},
+    {"ora_drop_sequence", 1, kVolatile, DropSequence},
     // Registered last: its presence says the whole set is there.
-    {"oracle_dialect", 0, true, Marker},
+    {"oracle_dialect", 0, kInnocuous, Marker},
 };
 
 } // namespace
@@ -327,8 +341,8 @@ bool Registered(sqlite3* db) {
 
 void Register(sqlite3* db) {
     for (const TEntry& e : kFunctions) {
-        const int flags =
-            SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+        const int flags = SQLITE_UTF8 | (e.trust != kVolatile ? SQLITE_DETERMINISTIC : 0) |
+                          (e.trust == kInnocuous ? SQLITE_INNOCUOUS : 0);
         if (sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.function, nullptr,
                                        nullptr, nullptr) != SQLITE_OK)
             throw EDatabaseError(SqliteApi::ErrorText(db));

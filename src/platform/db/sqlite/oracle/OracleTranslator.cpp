@@ -279,6 +279,87 @@ QStringList TOracleTranslator::TranslateSequenceDdl(const TTokens& sig) {
             .arg(step)};
 }
 
+namespace {
+
+// The suite's server sorts NULL as the largest value: last in ascending order, first in
+// descending order, where the engine does the opposite. Every sort item of an ORDER BY (at
+// any depth, window orderings included) that does not say where its NULLs go gets the
+// server's place.
+void SortNullsAsServer(std::vector<TSqlToken>& t) {
+    struct TList {
+        bool active = false; // inside an ORDER BY list at this depth
+        bool any = false;    // the current item has a significant token
+        bool nulls = false;  // the current item says NULLS FIRST/LAST
+        bool desc = false;
+    };
+    std::vector<TSqlToken> out;
+    out.reserve(t.size() + 8);
+    std::vector<TList> lists(1);
+    bool changed = false;
+    auto endItem = [&](TList& l) {
+        if (l.active && l.any && !l.nulls) {
+            size_t at = out.size();
+            while (at > 0 && out[at - 1].IsTrivia())
+                --at;
+            const QString where = l.desc ? QStringLiteral("FIRST") : QStringLiteral("LAST");
+            out.insert(out.begin() + qsizetype(at),
+                       {TSqlToken{TSqlTokenKind::Whitespace, QStringLiteral(" "), 0, {}},
+                        TSqlToken{TSqlTokenKind::Identifier, QStringLiteral("NULLS"), 0, {}},
+                        TSqlToken{TSqlTokenKind::Whitespace, QStringLiteral(" "), 0, {}},
+                        TSqlToken{TSqlTokenKind::Identifier, where, 0, {}}});
+            changed = true;
+        }
+        l.any = l.nulls = l.desc = false;
+    };
+    static const char16_t* const kEndOfList[] = {u"LIMIT",  u"OFFSET", u"FETCH",     u"FOR",
+                                                 u"ROWS",   u"RANGE",  u"GROUPS",    u"UNION",
+                                                 u"EXCEPT", u"MINUS",  u"INTERSECT", u"WINDOW"};
+    bool afterOrder = false;
+    for (const TSqlToken& tk : t) {
+        if (tk.IsTrivia()) {
+            out.push_back(tk);
+            continue;
+        }
+        TList& list = lists.back();
+        const bool orderBy = afterOrder && tk.IsWord(u"BY");
+        afterOrder = tk.IsWord(u"ORDER");
+        if (tk.IsSymbol(u"(")) {
+            if (list.active) list.any = true;
+            out.push_back(tk);
+            lists.emplace_back();
+            continue;
+        }
+        if (tk.IsSymbol(u")")) {
+            endItem(lists.back());
+            if (lists.size() > 1) lists.pop_back();
+            out.push_back(tk);
+            continue;
+        }
+        if (orderBy) {
+            list = TList{};
+            list.active = true;
+        } else if (list.active) {
+            bool ends = tk.IsSymbol(u";");
+            for (const char16_t* w : kEndOfList)
+                ends = ends || tk.IsWord(w);
+            if (ends || tk.IsSymbol(u",")) {
+                endItem(list);
+                if (ends) list.active = false;
+            } else if (tk.IsWord(u"NULLS")) {
+                list.nulls = true;
+            } else {
+                list.desc = tk.IsWord(u"DESC");
+                list.any = true;
+            }
+        }
+        out.push_back(tk);
+    }
+    endItem(lists.back());
+    if (changed) t = std::move(out);
+}
+
+} // namespace
+
 QString TOracleTranslator::TranslateStatement(const TTokens& input) {
     TTokens tokens = input;
     // DELETE table ... is DELETE FROM table ...
@@ -292,6 +373,7 @@ QString TOracleTranslator::TranslateStatement(const TTokens& input) {
     }
     if (TOracleOuterJoin::HasMarker(tokens))
         tokens = TokenizeSql(TOracleOuterJoin::Rewrite(tokens));
+    SortNullsAsServer(tokens);
     return UpperCaseAliases(RewriteNames(tokens));
 }
 

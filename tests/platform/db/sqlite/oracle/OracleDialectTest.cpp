@@ -312,3 +312,116 @@ TEST(OracleDialectAttach, DetachLeavesTheHostsConnectionAsItWas) {
     { auto conn = TSqliteConnection::Adopt(host, QStringLiteral("ORACLE")); }
     EXPECT_EQ(run(probe), QStringLiteral("ÇÃO0"));
 }
+
+TEST_F(OracleDialectTest, ATextHoldingANulIsRefusedBeforeAnythingRuns) {
+    // The engine would read each text only up to the NUL: a DELETE without its WHERE.
+    const QString nul(QChar(u'\0'));
+    const QString statements[] = {
+        QStringLiteral("DELETE FROM ACC.ENTRY") + nul + QStringLiteral(" WHERE ID = 3"),
+        QStringLiteral("BEGIN DELETE FROM ACC.ENTRY") + nul + QStringLiteral(" WHERE ID = 3; END;"),
+        QStringLiteral("UPDATE ACC.ENTRY SET NAME = 'x'") + nul + QStringLiteral(" WHERE ID = 3"),
+        QStringLiteral("SELECT NAME FROM ACC.ENTRY WHERE ID = 3") + nul + QStringLiteral(" AND 0"),
+    };
+    for (const QString& sql : statements) {
+        EXPECT_EQ(
+            Error(sql),
+            QStringLiteral("O comando SQL contém um caractere nulo (NUL) e não foi executado"))
+            << sql.toStdString();
+        auto q = Query(sql);
+        EXPECT_THROW(q->Open(), EDatabaseError) << sql.toStdString();
+    }
+    EXPECT_EQ(Column(QStringLiteral("SELECT NAME FROM ACC.ENTRY ORDER BY ID")),
+              (QStringList{"Caixa", "ESTORNO CAIXA", "ação"}));
+}
+
+TEST_F(OracleDialectTest, PaddingNeverLoopsAndStoredViewsCallOnlyHarmlessFunctions) {
+    // An empty padding (an empty blob is no NULL to the engine) cannot fill anything.
+    for (const char* e :
+         {"rpad('a', 5, x'')", "lpad('a', 5, x'')", "rpad('a', 9, cast('' AS blob))"})
+        EXPECT_EQ(Column(QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(e))),
+                  QStringList{QStringLiteral("<null>")})
+            << e;
+
+    // A view in a file from elsewhere runs on every connection that reads it: it may call
+    // what is cheap and harmless, nothing else.
+    ScratchDb::Exec(path_,
+                    QStringLiteral("CREATE VIEW PADDED AS SELECT rpad(NAME, 30, x'') P FROM "
+                                   "\"ACC.ENTRY\";"
+                                   "CREATE VIEW DATED AS SELECT to_char(BORN, 'DD/MM/YYYY') B FROM "
+                                   "\"ACC.ENTRY\";"
+                                   "CREATE VIEW PLAIN AS SELECT ID, nvl(REVERSAL, 0) || "
+                                   "ora_upper(lower(KIND)) RK FROM \"ACC.ENTRY\""));
+    for (const char* view : {"PADDED", "DATED"})
+        EXPECT_TRUE(Error(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(view)))
+                        .startsWith(QStringLiteral("unsafe use of")))
+            << view;
+    EXPECT_EQ(Column(QStringLiteral("SELECT RK FROM PLAIN ORDER BY ID")),
+              (QStringList{"0D", "1C", "2A"}));
+}
+
+TEST_F(OracleDialectTest, DateMasksWithLettersThatGrowInUpperCaseReadTheirOwnText) {
+    // ß is SS in upper case: one letter of the mask, two of its upper-case copy.
+    struct Case {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"to_char(to_date('ß05/01/2024', '\"ß\"DD/MM/YYYY'), 'DD/MM/YYYY')", "05/01/2024"},
+        {"to_char(to_date('05/01/2024', 'DD/MM/YYYY'), '\"Straße\" DD/MM/YYYY')",
+         "Straße 05/01/2024"},
+        {"to_char(to_date('05/01/2024', 'DD/MM/YYYY'), 'DD \"ßß\"-MM')", "05 ßß-01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            Column(QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(c.expression))),
+            QStringList{QString::fromUtf8(c.result)})
+            << c.expression;
+    // Outside quotes it is no element of a mask.
+    for (const char* mask : {"ßDD/MM/YYYY", "DD/MM/YYYYß", "ßßßß"})
+        EXPECT_TRUE(Error(QStringLiteral("SELECT to_date('05/01/2024', '%1') FROM DUAL")
+                              .arg(QString::fromUtf8(mask)))
+                        .startsWith(QStringLiteral("ORA-01821")))
+            << mask;
+}
+
+TEST_F(OracleDialectTest, SubstrTakesPositionsAndLengthsBeyondTheIntegerRange) {
+    struct Case {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"substr('abc', 1e300)", "<null>"},     {"substr('abc', -1e300)", "<null>"},
+        {"substr('abc', 9.3e18)", "<null>"},    {"substr('abc', 2, 1e300)", "bc"},
+        {"substr('abc', 2, -1e300)", "<null>"}, {"substr('abc', -2, 9.3e18)", "bc"},
+        {"substr('abc', 0, 2)", "ab"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            Column(QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(c.expression))),
+            QStringList{QString::fromUtf8(c.result)})
+            << c.expression;
+}
+
+TEST_F(OracleDialectTest, NullsSortAsOnTheServerUnlessTheStatementSaysOtherwise) {
+    // REVERSAL: NULL for ID 1, 1 for ID 2, 2 for ID 3; BORN: NULL for ID 3.
+    struct Case {
+        const char* sql;
+        QStringList rows;
+    } cases[] = {
+        {"SELECT REVERSAL FROM ACC.ENTRY ORDER BY REVERSAL", {"1", "2", "<null>"}},
+        {"SELECT REVERSAL FROM ACC.ENTRY ORDER BY REVERSAL ASC", {"1", "2", "<null>"}},
+        {"SELECT REVERSAL FROM ACC.ENTRY ORDER BY REVERSAL DESC", {"<null>", "2", "1"}},
+        {"SELECT REVERSAL FROM ACC.ENTRY ORDER BY REVERSAL NULLS FIRST", {"<null>", "1", "2"}},
+        {"SELECT REVERSAL FROM ACC.ENTRY ORDER BY REVERSAL DESC NULLS LAST", {"2", "1", "<null>"}},
+        {"SELECT ID FROM ACC.ENTRY ORDER BY BORN, ID", {"1", "2", "3"}},
+        {"SELECT ID FROM ACC.ENTRY ORDER BY BORN DESC, ID", {"3", "2", "1"}},
+        {"SELECT ID FROM ACC.ENTRY ORDER BY nvl(REVERSAL, 9) - 1 DESC, ID", {"1", "3", "2"}},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY REVERSAL) FROM ACC.ENTRY ORDER BY ID",
+         {"3", "1", "2"}},
+        {"SELECT REVERSAL FROM ACC.ENTRY UNION ALL SELECT 0 FROM DUAL ORDER BY 1",
+         {"0", "1", "2", "<null>"}},
+        {"SELECT ID FROM (SELECT ID, BORN FROM ACC.ENTRY ORDER BY BORN) WHERE ID > 1 "
+         "ORDER BY BORN DESC",
+         {"3", "2"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Column(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+}

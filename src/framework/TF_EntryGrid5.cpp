@@ -1,0 +1,324 @@
+#include "TF_EntryGrid5.h"
+
+#include "EnterNavigation.h"
+#include "FormTexts.h"
+#include "TitleSort.h"
+#include "UserRestrictions.h"
+#include "data/U_QUIRA.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/print/items/TReportLabel.h"
+#include "platform/ui/app/TApplication.h"
+#include "platform/ui/controls/TBevel.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/controls/TPanel.h"
+#include "platform/ui/controls/TPopupMenu.h"
+#include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/controls/TToolBar.h"
+#include "platform/ui/controls/TToolButton.h"
+#include "platform/ui/dialogs/TTranslation.h"
+#include "platform/ui/forms/ToolbarFrame.h"
+#include "platform/ui/grid/TColumn.h"
+#include "platform/ui/grid/TDBGrid.h"
+#include "platform/ui/grid/TcxGridDBBandedTableView.h"
+#include "platform/ui/grid/TcxGridDBColumn.h"
+#include "platform/ui/grid/TcxGridDBTableView.h"
+#include "reports/TF_Listagem5.h"
+#include "search/TF_FiltroGlobal2.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <memory>
+
+namespace {
+
+// The filter builder's criteria statement: the store keeps rows of the same shape.
+const char* const kCriteriaStatement[] = {"select  rpad(' ',2) conector, ",
+                                          "           rpad(' ',30) campo,",
+                                          "           rpad(' ',15) operador,",
+                                          "           rpad(' ',40) valor1,",
+                                          "           rpad(' ',40) valor2",
+                                          "    from dual",
+                                          "where 1 = 0"};
+
+// Replaces the target's rows by the source's, field by field in position order. The
+// target only ever holds rows in its cache; the source is left at its end.
+void CopiaCriterios(TDataSet& source, TDataSet& target) {
+    target.Close();
+    target.Open();
+    for (source.First(); !source.Eof(); source.Next()) {
+        target.Append();
+        for (int i = 0; i < source.FieldCount(); ++i)
+            target.Fields(i)->SetValue(source.Fields(i)->Value());
+        target.Post();
+    }
+}
+
+TSpeedButton* ToolButton(TToolBar* bar, const char* name, const char* caption, TGlyphKind glyph,
+                         const char* hint, bool showHint) {
+    auto* b = new TSpeedButton(bar, QString::fromLatin1(name), QString::fromUtf8(caption));
+    b->SetGlyph(glyph);
+    b->SetHint(QString::fromUtf8(hint));
+    b->SetShowHint(showHint);
+    return b;
+}
+
+} // namespace
+
+TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
+    setObjectName(QStringLiteral("F_EntryGrid5"));
+    SetCaption(QStringLiteral("EntryGrid5"));
+    SetClientSize(619, 323);
+    SetPosition(TPosition::poScreenCenter);
+
+    Template_Panel1 = new TPanel(this, QStringLiteral("Template_Panel1"));
+    Template_Panel1->setFixedHeight(41);
+    Template_Panel1->SetAlign(TAlign::alTop);
+    const TToolbarFrame frame = CreateToolbarFrame(Template_Panel1);
+    Panel_ToolBar = frame.Panel;
+    Panel_TopToolBar = frame.TopStrip;
+    ToolBar1 = frame.ToolBar;
+    Bevel_Panel = frame.Bevel;
+
+    Template_Separator1 = new TToolButton(ToolBar1, QStringLiteral("Template_Separator1"),
+                                          TToolButton::TStyle::tbsSeparator, 5);
+    B_Novo =
+        ToolButton(ToolBar1, "B_Novo", "&Novo", TGlyphKind::New, "Cria um novo registro", false);
+    B_Altera = ToolButton(ToolBar1, "B_Altera", "&Altera", TGlyphKind::Edit,
+                          "Altera o registro corrente", true);
+    B_Exclui = ToolButton(ToolBar1, "B_Exclui", "&Exclui", TGlyphKind::Delete,
+                          "Exclui o registro corrente", true);
+    Template_Separator2 = new TToolButton(ToolBar1, QStringLiteral("Template_Separator2"),
+                                          TToolButton::TStyle::tbsDivider);
+    B_Localiza = ToolButton(ToolBar1, "B_Localiza", "&Localiza", TGlyphKind::Find,
+                            "Localiza um registro", false);
+    B_Pesquisa_Principal = ToolButton(ToolBar1, "B_Pesquisa_Principal", "&Pesquisa",
+                                      TGlyphKind::Search, "Localiza um registro", false);
+    B_Pesquisa_Principal->SetVisible(false);
+    B_Filtro =
+        ToolButton(ToolBar1, "B_Filtro", "&Filtro", TGlyphKind::Filter, "Filtra os dados", true);
+    B_Print = ToolButton(ToolBar1, "B_Print", "&Imprime", TGlyphKind::Print,
+                         "Imprime relatório de conferência", true);
+    Template_Separator3 = new TToolButton(ToolBar1, QStringLiteral("Template_Separator3"),
+                                          TToolButton::TStyle::tbsDivider);
+    B_Sair = ToolButton(ToolBar1, "B_Sair", "&Sair", TGlyphKind::Exit, "Fechar a janela", true);
+
+    B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };
+    B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
+    B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
+    B_Filtro->OnClick = [this](QObject* s) { B_FiltroClick(s); };
+    B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
+    B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
+
+    PopupMenu1 = new TPopupMenu(this, QStringLiteral("PopupMenu1"));
+    Novo1 = PopupMenu1->Add(QStringLiteral("Novo1"), QStringLiteral("&Novo"), Qt::Key_Insert);
+    Altera1 = PopupMenu1->Add(QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                              Qt::ALT | Qt::Key_Return);
+    Exclui1 = PopupMenu1->Add(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                              Qt::CTRL | Qt::Key_Delete);
+    N1 = PopupMenu1->Add(QStringLiteral("N1"), QStringLiteral("-"));
+    Filtro1 =
+        PopupMenu1->Add(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), Qt::CTRL | Qt::Key_F);
+    Imprime1 = PopupMenu1->Add(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                               Qt::CTRL | Qt::Key_P);
+    N2 = PopupMenu1->Add(QStringLiteral("N2"), QStringLiteral("-"));
+    Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), Qt::ALT | Qt::Key_F4);
+    Novo1->OnClick = [this](QObject* s) { Novo1Click(s); };
+    Altera1->OnClick = [this](QObject* s) { Altera1Click(s); };
+    Exclui1->OnClick = [this](QObject* s) { Exclui1Click(s); };
+    Filtro1->OnClick = [this](QObject* s) { Filtro1Click(s); };
+    Imprime1->OnClick = [this](QObject* s) { Imprime1Click(s); };
+    Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    SetPopupMenu(PopupMenu1);
+
+    MainTable = new TQuery(this);
+    MainTable->setObjectName(QStringLiteral("MainTable"));
+    MainTable->SetDatabaseName(QStringLiteral("Data_Base"));
+    MainTable->SetCachedUpdates(true);
+    UPD_MainTable = new TUpdateSQL(this);
+    UPD_MainTable->setObjectName(QStringLiteral("UPD_MainTable"));
+    MainTable->SetUpdateObject(UPD_MainTable);
+    MainTable->AfterOpen = [this](TDataSet* ds) { MainTableAfterOpen(ds); };
+    MainTable->AfterPost = [this](TDataSet* ds) { MainTableAfterPost(ds); };
+    MainTable->AfterDelete = [this](TDataSet* ds) { MainTableAfterDelete(ds); };
+    DS_MainTable = new TDataSource(this);
+    DS_MainTable->setObjectName(QStringLiteral("DS_MainTable"));
+    DS_MainTable->SetDataSet(MainTable);
+
+    Q_Criterio_Filtro2 = new TQuery(this);
+    Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
+    Q_Criterio_Filtro2->SetDatabaseName(QStringLiteral("Data_base"));
+    Q_Criterio_Filtro2->SetCachedUpdates(true);
+    for (const char* line : kCriteriaStatement)
+        Q_Criterio_Filtro2->SQL().Add(QString::fromUtf8(line));
+    Upd_Criterio = new TUpdateSQL(this);
+    Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
+    Upd_Criterio->ModifySQL().Add(QStringLiteral("/* inserido para permitir alterar */"));
+    Upd_Criterio->InsertSQL().Add(QStringLiteral("/* inserido para permitir inserir */"));
+    Upd_Criterio->DeleteSQL().Add(QStringLiteral("/* inserido para permitir excluir */"));
+    Q_Criterio_Filtro2->SetUpdateObject(Upd_Criterio);
+
+    siLang_F_EntryGrid5 = new TTranslation(this, QStringLiteral("siLang_F_EntryGrid5"));
+    TTranslation& t = *siLang_F_EntryGrid5;
+    const QString none;
+    struct Action {
+        const char *button, *item, *pt, *es, *en;
+    };
+    const Action actions[] = {
+        {"B_Novo", "Novo1", "&Novo", "&Nuevo", "&New"},
+        {"B_Altera", "Altera1", "&Altera", "&Edita", "&Edit"},
+        {"B_Exclui", "Exclui1", "&Exclui", "&Borra", "&Delete"},
+        {"B_Localiza", nullptr, "&Localiza", "En&contra", "&Find"},
+        {"B_Pesquisa_Principal", nullptr, "&Pesquisa", nullptr, nullptr},
+        {"B_Filtro", "Filtro1", "&Filtro", "&Filtro", "&Filter"},
+        {"B_Print", "Imprime1", "&Imprime", "&Imprime", "&Print"},
+        {"B_Sair", "Sair1", "&Sair", "&Salir", "E&xit"},
+    };
+    auto text = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
+    for (const Action& a : actions) {
+        t.AddCaption(text(a.button), text(a.pt), text(a.es), text(a.en));
+        if (a.item) t.AddCaption(text(a.item), text(a.pt), text(a.es), text(a.en));
+        auto* button = findChild<TSpeedButton*>(text(a.button));
+        t.AddHint(text(a.button), button->Hint());
+    }
+    t.AddMessage(QStringLiteral("IDS_0"), QStringLiteral("Listagem "), QStringLiteral("Listado"),
+                 QStringLiteral("Report"));
+    AddMessageDialogTexts(t);
+
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](QObject* s) { FormDestroy(s); };
+    OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+}
+
+TF_EntryGrid5::~TF_EntryGrid5() = default;
+
+void TF_EntryGrid5::FormCreate(QObject*) {}
+
+void TF_EntryGrid5::FormShow(QObject*) {
+    Q_Criterio_Filtro2->Open();
+    // The window paints before the database work starts.
+    QCoreApplication::processEvents();
+    const TUserRestrictions r = LeRestricoes();
+    NO_Insert = r.NO_Insert;
+    NO_Update = r.NO_Update;
+    NO_Delete = r.NO_Delete;
+    if (!MainTable->Active()) MainTable->Open();
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::FormClose(QObject*, TCloseAction&) {
+    Q_Criterio_Filtro2->Close();
+}
+
+void TF_EntryGrid5::FormDestroy(QObject*) {
+    MainTable->Close();
+}
+
+void TF_EntryGrid5::FormKeyPress(QObject*, QChar& key) {
+    EnterNavigation(this, key, false);
+}
+
+void TF_EntryGrid5::B_SairClick(QObject*) {
+    Close();
+}
+
+void TF_EntryGrid5::B_AlteraClick(QObject*) {}
+
+void TF_EntryGrid5::B_ExcluiClick(QObject*) {}
+
+void TF_EntryGrid5::B_LocalizaClick(QObject*) {
+    DefocusControl();
+}
+
+void TF_EntryGrid5::B_FiltroClick(QObject*) {
+    F_FiltroGlobal2 = TForm::Create<TF_FiltroGlobal2>(this);
+    const auto release = qScopeGuard([this] {
+        F_FiltroGlobal2->Release();
+        F_FiltroGlobal2 = nullptr;
+    });
+    CopiaCriterios(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
+    F_FiltroGlobal2->Filtro(*MainTable);
+    if (F_FiltroGlobal2->OK) CopiaCriterios(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);
+}
+
+void TF_EntryGrid5::B_PrintClick(QObject*) {
+    if (!Grid && !cxGridTV && !cxGridBandTV) return;
+    // The listing lives for this print action only; its destructor clears F_Listagem5.
+    std::unique_ptr<TF_Listagem5> listing(new TF_Listagem5(Application()));
+    F_Listagem5 = listing.get();
+    if (Grid)
+        listing->CriaRelatorio(Grid);
+    else if (cxGridTV)
+        listing->CriaRelatorio(cxGridTV);
+    else
+        listing->CriaRelatorio(cxGridBandTV);
+    listing->QRLabel1->SetCaption(siLang_F_EntryGrid5->GetText(QStringLiteral("IDS_0")) +
+                                  Caption());
+    listing->Preview();
+}
+
+void TF_EntryGrid5::Novo1Click(QObject*) {
+    B_Novo->Click();
+}
+void TF_EntryGrid5::Altera1Click(QObject*) {
+    B_Altera->Click();
+}
+void TF_EntryGrid5::Exclui1Click(QObject*) {
+    B_Exclui->Click();
+}
+void TF_EntryGrid5::Filtro1Click(QObject*) {
+    B_Filtro->Click();
+}
+void TF_EntryGrid5::Imprime1Click(QObject*) {
+    B_Print->Click();
+}
+void TF_EntryGrid5::Sair1Click(QObject*) {
+    B_Sair->Click();
+}
+
+void TF_EntryGrid5::CliqueTitulo(TColumn* Column) {
+    if (!Column || !Column->Grid()->DataSource()) return;
+    auto* query = qobject_cast<TQuery*>(Column->Grid()->DataSource()->DataSet());
+    if (!query) return;
+    OrdenaPorTitulo(*query, Column->FieldName(), {}, TWhereMarkerRule::WhenTextHasNone);
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(TcxGridTableView* pGrid, TcxGridDBColumn*) {
+    if (!pGrid) return;
+    TcxGridDBColumn* column = pGrid->Controller()->FocusedColumn();
+    auto* view = qobject_cast<TcxGridTableView*>(FindComponent(pGrid->objectName()));
+    if (!column || !view || !view->DataController()->DataSource()) return;
+    auto* query = qobject_cast<TQuery*>(view->DataController()->DataSource()->DataSet());
+    if (!query) return;
+    const QString direction = Iif(column->SortOrder() == TcxDataSortOrder::soAscending,
+                                  QStringLiteral("DESC"), QStringLiteral("ASC"))
+                                  .toString();
+    OrdenaPorTitulo(*query, column->DataBinding()->FieldName(), direction,
+                    TWhereMarkerRule::WhenTextHasNone);
+}
+
+void TF_EntryGrid5::MainTableAfterOpen(TDataSet*) {
+    Ativa_Desativa_Botoes();
+}
+void TF_EntryGrid5::MainTableAfterPost(TDataSet*) {
+    Ativa_Desativa_Botoes();
+}
+void TF_EntryGrid5::MainTableAfterDelete(TDataSet*) {
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::Ativa_Desativa_Botoes() {
+    B_Novo->SetEnabled(!NO_Insert);
+    const bool hasRow = MainTable->Active() && !MainTable->IsEmpty();
+    // A hidden button keeps whatever state it has: the screen has no use for it.
+    if (B_Altera->Visible()) B_Altera->SetEnabled(hasRow);
+    if (B_Exclui->Visible()) B_Exclui->SetEnabled(hasRow && !NO_Delete);
+    if (B_Print->Visible()) B_Print->SetEnabled(hasRow);
+    Novo1->SetEnabled(B_Novo->Enabled());
+    Altera1->SetEnabled(B_Altera->Enabled());
+    Exclui1->SetEnabled(B_Exclui->Enabled());
+    Imprime1->SetEnabled(B_Print->Enabled());
+}

@@ -1,0 +1,113 @@
+#include "../support/Screenshot.h"
+#include "ErrorsFixture.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/controls/TMemo.h"
+#include "platform/ui/controls/TSpeedButton.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+TF_Erro* Dialog(QWidget* window) {
+    return qobject_cast<TF_Erro*>(window);
+}
+
+QString Clipboard() {
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace
+
+class ErrorDialogTest : public ErrorsFixture {};
+
+TEST_F(ErrorDialogTest, ShowsTheServersTextLineByLineAndCopiesItWithTheRawText) {
+    AddServerMessage(901, QStringLiteral("ORA-20901"),
+                     QStringLiteral("A nota já foi escriturada.\nEstorne a nota antes."));
+    const QString raw = QStringLiteral("ORA-20901: nota 123 escriturada\nORA-06512: at line 4");
+    ModalDriver driver;
+    QStringList shown;
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* window) {
+        shown = Dialog(window)->Memo1->Lines();
+        EXPECT_EQ(window->size(), QSize(479, 208));
+        EXPECT_TRUE(Dialog(window)->Memo1->hasFocus());
+        SaveScreenshot(window, QStringLiteral("error_dialog"));
+        ModalDriver::Click(window, QStringLiteral("Copiarinformaestcnicas1"));
+        ModalDriver::Press(window, Qt::Key_Return); // "Fechar"
+    });
+    Raise(raw);
+    EXPECT_TRUE(driver.Done());
+
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A nota já foi escriturada."),
+                                  QStringLiteral("Estorne a nota antes.")}));
+    EXPECT_EQ(Clipboard(), QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                          "A nota já foi escriturada.\r\n"
+                                          "Estorne a nota antes.\r\n"
+                                          "\r\n"
+                                          "\r\n"
+                                          "****** Mensagem Técnica ******\r\n") +
+                               raw + QStringLiteral("\r\n"));
+    EXPECT_FALSE(F_Erro->isVisible());
+    // The lookup's query went with the lookup.
+    EXPECT_TRUE(F_Erro->findChildren<TQuery*>().isEmpty());
+}
+
+TEST_F(ErrorDialogTest, CopyingBeforeAnyErrorGivesTheHeadingsAndEmptyTexts) {
+    ModalDriver::Click(F_Erro, QStringLiteral("Copiarinformaestcnicas1"));
+    EXPECT_EQ(Clipboard(), QStringLiteral("****** Mensagem Exibida ******\r\n"
+                                          "\r\n"
+                                          "\r\n"
+                                          "****** Mensagem Técnica ******\r\n"
+                                          "\r\n"));
+}
+
+TEST_F(ErrorDialogTest, TheMarkerInOtherLettersTakesTheNormalPath) {
+    const QString raw = QStringLiteral("ORA-20001: ctb_online - lançamento bloqueado");
+    ModalDriver driver;
+    QStringList shown;
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* window) {
+        shown = Dialog(window)->Memo1->Lines();
+        ModalDriver::Click(window, QStringLiteral("SpeedButton1"));
+    });
+    Raise(raw);
+    EXPECT_TRUE(driver.Done());
+    // The server knows no such message: its general line and the error's own text.
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.value(1), raw);
+    EXPECT_EQ(F_Erro->sMensagemTecnica, raw);
+    EXPECT_EQ(Calls(QStringLiteral("GRAVA_INCONSISTENCIA")), 0);
+}
+
+TEST_F(ErrorDialogTest, AFailingLookupShowsNoDialogAndKeepsTheFormerText) {
+    AddServerMessage(902, QStringLiteral("ORA-20902"), QStringLiteral("Texto anterior."));
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_Erro"),
+                  ModalDriver::ClickAction(QStringLiteral("SpeedButton1")));
+    Raise(QStringLiteral("ORA-20902: primeiro"));
+
+    // The connection is gone: the lookup's own failure reaches the default box.
+    database_->SetHandle(QStringLiteral("SQLITE"), nullptr);
+    QString boxText;
+    driver.Expect(QStringLiteral("ExceptionBox"), [&](QWidget* box) {
+        boxText = BoxText(box);
+        ModalDriver::Press(box, Qt::Key_Return);
+    });
+    Raise(QStringLiteral("ORA-03113: fim de comunicação"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Seen().size(), 2); // no second error dialog
+    EXPECT_FALSE(boxText.isEmpty());
+    EXPECT_FALSE(boxText.contains(QLatin1String("ORA-03113")));
+    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("ORA-03113: fim de comunicação"));
+    EXPECT_EQ(F_Erro->Memo1->Lines(), QStringList{QStringLiteral("Texto anterior.")});
+    EXPECT_TRUE(F_Erro->findChildren<TQuery*>().isEmpty());
+}
+
+TEST_F(ErrorDialogTest, TheSilentAbortNeverOpensTheDialog) {
+    ModalDriver driver(300); // any modal window fails the test
+    Handler([] { Abort(); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(driver.Seen().isEmpty());
+    EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
+    EXPECT_EQ(Calls(QStringLiteral("MENSAGEM_ERRO")), 0);
+}
