@@ -16,8 +16,12 @@
 namespace Module {
 namespace {
 
+enum class TState { NotStarted, Running, Unusable };
+
+// Constant-initialised: right whenever an export is called, whatever ran before.
+constinit TState g_state = TState::NotStarted;
 // A Qt application of our own, only when the host brought none.
-QApplication* g_ownQtApplication = nullptr;
+constinit QApplication* g_ownQtApplication = nullptr;
 QPointer<TApplication> g_application;
 
 template <class T> void Destroy(T*& reference) {
@@ -33,10 +37,8 @@ template <class T> void DestroyForm(T*& reference) {
     if (form) form->Free();
 }
 
-} // namespace
-
-void IniciaModulo() {
-    if (!QApplication::instance()) {
+void Start() {
+    if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "quira-historico";
         static char* argv[] = {name, nullptr};
@@ -56,6 +58,28 @@ void IniciaModulo() {
     FormatSettings::SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
+} // namespace
+
+bool IniciaModulo() {
+    if (g_state != TState::NotStarted) return g_state == TState::Running;
+    // Windows need a widget application; a console one cannot be turned into it.
+    if (QCoreApplication::instance() &&
+        !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        g_state = TState::Unusable;
+        qCritical("libquira_historico: o programa hospedeiro criou uma aplicação Qt sem interface "
+                  "gráfica (QCoreApplication); o módulo precisa de uma QApplication e não fará "
+                  "nada neste processo");
+        return false;
+    }
+    g_state = TState::Running;
+    Start();
+    return true;
+}
+
+bool Started() {
+    return g_state == TState::Running;
+}
+
 void LibExit() {
     DestroyForm(F_PesquisaGlobal);
     DestroyForm(F_PesquisaGlobal2);
@@ -66,12 +90,11 @@ void LibExit() {
 }
 
 void FinalizaModulo() {
+    if (g_state != TState::Running) return;
     LibExit();
     delete g_application.data();
-    if (g_ownQtApplication) {
-        delete g_ownQtApplication;
-        g_ownQtApplication = nullptr;
-    }
+    Destroy(g_ownQtApplication);
+    g_state = TState::NotStarted;
 }
 
 } // namespace Module

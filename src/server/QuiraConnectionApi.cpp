@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -43,6 +44,16 @@ void CallRoutine(sqlite3* db, const char* sql, const double* values, int count) 
     stmt.Run();
 }
 
+// Text from a C caller, which must be UTF-8: a silent replacement of a bad byte would open
+// another file or set another password than the one meant.
+QString Utf8(const char* text, const QString& what) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(text ? text : ""));
+    if (decoder.hasError())
+        throw Exception(QStringLiteral("%1 não está em UTF-8 válido").arg(what));
+    return decoded;
+}
+
 template <typename F> int Guard(QuiraConnection* connection, char* error, size_t size, F&& body) {
     if (!quira_connection_valid(connection))
         return Fail(error, size, QStringLiteral("Conexão inválida"));
@@ -66,7 +77,7 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
         return Fail(error, error_size, QStringLiteral("Nenhum destino para a conexão"));
     *connection = nullptr;
     try {
-        const QString p = QString::fromUtf8(path ? path : "");
+        const QString p = Utf8(path, QStringLiteral("O caminho do banco de dados"));
         sqlite3* db = (flags & QUIRA_OPEN_CREATE)
                           ? TSuiteDatabase::OpenOrCreate(p, flags & QUIRA_OPEN_DEMO)
                           : TSuiteDatabase::Open(p);
@@ -121,8 +132,8 @@ int quira_connection_set_clock_offset(QuiraConnection* connection, double second
 int quira_connection_set_role_password(QuiraConnection* connection, const char* role,
                                        const char* password, char* error, size_t error_size) {
     return Guard(connection, error, error_size, [&](sqlite3* db) {
-        TRolePassword::Set(db, QString::fromUtf8(role ? role : ""),
-                           QString::fromUtf8(password ? password : ""));
+        TRolePassword::Set(db, Utf8(role, QStringLiteral("O nome do papel")),
+                           Utf8(password, QStringLiteral("A senha do papel")));
     });
 }
 

@@ -212,6 +212,17 @@ const TRoutine kRoutines[] = {
 
 void Install(sqlite3* db) {
     TSuiteSchema::CreateSessionTables(db);
+    // Statements from outside the server (the dialect's, a host's) never reach the role
+    // passwords, not even through a view or a trigger; the server's own code does.
+    sqlite3_set_authorizer(
+        db,
+        [](void*, int, const char* a, const char* b, const char*, const char*) {
+            if (TRolePassword::InsideServer()) return SQLITE_OK;
+            for (const char* name : {a, b})
+                if (name && sqlite3_stricmp(name, TRolePassword::kTable) == 0) return SQLITE_DENY;
+            return SQLITE_OK;
+        },
+        nullptr);
     const auto session = std::make_shared<TServerSession>();
     for (const TRoutine& r : kRoutines) {
         // Each routine holds the session; the last one let go (at close) frees it.

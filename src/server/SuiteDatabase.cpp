@@ -56,18 +56,48 @@ void CheckPath(const QString& path) {
 
 sqlite3* TSuiteDatabase::Open(const QString& path) {
     CheckPath(path);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (file.isDir())
+        throw EDatabaseError(
+            QStringLiteral("'%1' é uma pasta, não um arquivo de banco de dados").arg(path));
+    if (!file.exists())
         throw EDatabaseError(QStringLiteral("O banco de dados '%1' não existe").arg(path));
-    THandle db = OpenFile(path, SqliteApi::kOpenExisting,
-                          QStringLiteral("Não foi possível abrir o banco de dados '%1': %2"));
-    // Read before anything is written: a foreign file stays as it was.
-    TSuiteSchema::Check(db.get(), path);
-    if (sqlite3_db_readonly(db.get(), "main") == 1)
+    if (!file.isReadable())
+        throw EDatabaseError(
+            QStringLiteral("Sem permissão para ler o banco de dados '%1'").arg(path));
+    if (!file.isWritable())
         throw EDatabaseError(
             QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
                 .arg(path));
-    Configure(db.get(), path);
-    ServerRoutines::Install(db.get());
+    // The engine keeps its control files (-wal, -shm) beside the database.
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        throw EDatabaseError(
+            QStringLiteral("A pasta '%1' do banco de dados não permite gravação; o banco de "
+                           "dados precisa criar arquivos ao lado dele")
+                .arg(file.absolutePath()));
+    // A refused file is left as it was found: no control file of ours stays beside it.
+    QStringList created;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (!QFileInfo::exists(path + QLatin1String(suffix)))
+            created << path + QLatin1String(suffix);
+    THandle db;
+    try {
+        db = OpenFile(path, SqliteApi::kOpenExisting,
+                      QStringLiteral("Não foi possível abrir o banco de dados '%1': %2"));
+        // Read before anything is written: a foreign file stays as it was.
+        TSuiteSchema::Check(db.get(), path);
+        if (sqlite3_db_readonly(db.get(), "main") == 1)
+            throw EDatabaseError(
+                QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
+                    .arg(path));
+        Configure(db.get(), path);
+        ServerRoutines::Install(db.get());
+    } catch (...) {
+        db.reset();
+        for (const QString& control : created)
+            QFile::remove(control);
+        throw;
+    }
     return db.release();
 }
 

@@ -9,6 +9,9 @@
 #include "quira_connection.h"
 #include "server/QuiraEngine.h"
 
+#include <QDir>
+#include <QFile>
+
 // The data module connecting by itself (no host handle): its after-connect step enables
 // the role with the configured password and sets the company from "DEFAULT COMPANY".
 class DataModuleTest : public UiTest {
@@ -96,5 +99,57 @@ TEST_F(DataModuleTest, AMissingOrWrongPasswordFailsTheConnectClearly) {
     qputenv("QUIRA_ROLE_PASSWORD", "s3gr3d0 c0m \"aspas\"");
     EXPECT_THROW(EmpresaAtual(), EDatabaseError);
     qunsetenv("QUIRA_ROLE_NAME");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The settings file route: each password, written as the text after the first '=' of its
+// line, enables the role; a file that others can read is refused.
+TEST_F(DataModuleTest, TheSettingsFileGivesThePasswordExactlyAsWritten) {
+    qunsetenv("QUIRA_ROLE_PASSWORD");
+    const QString config = folder_.Path(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/quira")));
+    QFile file(config + QStringLiteral("/quira/historico.conf"));
+    auto write = [&](const QByteArray& password, QFileDevice::Permissions permissions) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("; module settings\n[other]\nrole_password=not this one\n[database]\n"
+                   "role_name = QUIRA_USER\nrole_password=" +
+                   password + "\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const char* passwords[] = {"a,b,c",      "semi;colon",   "back\\slash\\n", "  blanks  ",
+                               "\"quoted\"", "'single'",     "x=y=z",          "#not a comment",
+                               "[bracket]",  "acentuação çÇ"};
+    for (const char* password : passwords) {
+        char error[256] = "";
+        QuiraConnection* c = nullptr;
+        ASSERT_EQ(quira_connection_open(path_.toUtf8().constData(), 0, &c, error, sizeof error),
+                  QUIRA_OK);
+        ASSERT_EQ(
+            quira_connection_set_role_password(c, "QUIRA_USER", password, error, sizeof error),
+            QUIRA_OK)
+            << error;
+        quira_connection_close(c);
+        write(QByteArray(password), ownerOnly);
+        db_->Close();
+        EXPECT_NO_THROW(EmpresaAtual()) << password;
+    }
+
+    // Readable by the group or by everyone: refused, with the way out named.
+    for (QFileDevice::Permissions loose :
+         {ownerOnly | QFileDevice::ReadGroup, ownerOnly | QFileDevice::ReadOther}) {
+        write("acentuação çÇ", loose);
+        db_->Close();
+        try {
+            EmpresaAtual();
+            ADD_FAILURE() << "a file others can read was used";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("chmod 600"))) << e.Message();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("acentua"))); // never shown
+        }
+        EXPECT_FALSE(db_->Connected());
+    }
     qunsetenv("XDG_CONFIG_HOME");
 }

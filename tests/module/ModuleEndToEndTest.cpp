@@ -1,13 +1,18 @@
 // The module as a host uses it: loaded at run time, called only through its exports, and
 // inspected only through the names of its objects.
+#include "../support/ModalDriver.h"
 #include "../support/QStringPrinter.h"
 #include "../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sqlite/SqliteApi.h"
 #include "quira_connection.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
 #include <QWidget>
+#include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -99,7 +104,13 @@ protected:
     LibExitFn libExit_ = nullptr;
 };
 
-TEST_F(ModuleEndToEndTest, LoadingCreatesTheSharedObjectsWithoutTouchingTheDatabase) {
+TEST_F(ModuleEndToEndTest, TheFirstCallStartsTheModuleWithoutTouchingTheDatabase) {
+    EXPECT_EQ(ModuleApplication(), nullptr); // loading alone runs nothing of the module
+    // A handle that cannot be used: start-up still runs, the database stays unconnected.
+    ModalDriver driver;
+    driver.Expect("ExceptionBox", ModalDriver::PressAction(Qt::Key_Return));
+    dbSync_(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(driver.Done());
     ASSERT_NE(ModuleApplication(), nullptr);
     QObject* dataModule = Named(QStringLiteral("DataModule_Library"));
     ASSERT_NE(dataModule, nullptr);
@@ -151,10 +162,62 @@ TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
     EXPECT_EQ(Language(), 1);
 }
 
-TEST_F(ModuleEndToEndTest, AnUnusableHandleLeavesTheExportAsAnException) {
+TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
+    auto shown = [](QString* text) {
+        return [text](QWidget* box) {
+            *text = static_cast<QMessageBox*>(box)->text();
+            ModalDriver::Press(box, Qt::Key_Return);
+        };
+    };
+
+    // An unusable handle: the module lets go of the previous connection, then refuses.
     QuiraConnection bogus{};
-    EXPECT_THROW(dbSync_(nullptr, &bogus, nullptr), std::exception);
-    EXPECT_THROW(dbSync_(nullptr, nullptr, nullptr), std::exception);
+    QuiraConnection wrongEngine = *host_;
+    std::strncpy(wrongEngine.driver, "ORACLE", sizeof wrongEngine.driver);
+    QuiraConnection noNative = *host_;
+    noNative.native = nullptr;
+    for (QuiraConnection* handle :
+         {&bogus, &wrongEngine, &noNative, static_cast<QuiraConnection*>(nullptr)}) {
+        dbSync_(nullptr, host_, nullptr);
+        ASSERT_TRUE(Named(QStringLiteral("Database1"))->property("Bound").toBool());
+        ModalDriver driver;
+        QString text;
+        driver.Expect("ExceptionBox", shown(&text));
+        EXPECT_NO_THROW(dbSync_(nullptr, handle, nullptr));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(text.contains(QStringLiteral("não é válida"))) << text.toStdString();
+        EXPECT_FALSE(Named(QStringLiteral("Database1"))->property("Connected").toBool());
+    }
+
+    // The hand-over query fails: the binding, the parameters and the language stay.
+    HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("3")}});
+    dbSync_(nullptr, host_, nullptr);
+    ASSERT_EQ(Language(), 3);
+    HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
+    SqliteApi::Exec(host_->native, "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
+    {
+        // Still bound: the error dialog reports it.
+        ModalDriver driver;
+        driver.Expect("F_Erro", ModalDriver::PressAction(Qt::Key_Return));
+        EXPECT_NO_THROW(dbSync_(nullptr, host_, nullptr));
+        EXPECT_TRUE(driver.Done());
+    }
+    EXPECT_TRUE(Named(QStringLiteral("Database1"))->property("Bound").toBool());
+    EXPECT_EQ(Params(), QStringList{QStringLiteral("LANGUAGE=3")});
+    EXPECT_EQ(Language(), 3);
+}
+
+TEST_F(ModuleEndToEndTest, FailuresOfEveryExportStayInsideTheModule) {
+    // A host that calls LibExit before anything else, then twice, then DBSync: nothing
+    // leaves.
+    EXPECT_NO_THROW(libExit_());
+    dbSync_(nullptr, host_, nullptr);
+    EXPECT_NO_THROW(libExit_());
+    EXPECT_NO_THROW(libExit_());
+    ModalDriver driver;
+    driver.Expect("ExceptionBox", ModalDriver::PressAction(Qt::Key_Return));
+    dbSync_(nullptr, host_, nullptr); // the data module is gone: a box, no exception
+    EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
@@ -169,4 +232,52 @@ TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
     EXPECT_EQ(ModuleApplication(), nullptr); // gone with the library
     // The host's connection still works after the module let it go.
     EXPECT_EQ(SessionRows(), 0);
+}
+
+TEST(ModuleStartUpTest, RunsAfterEveryStaticInitialiserOfTheLibrary) {
+    void* library = dlopen(QUIRA_PROBE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto startedEarly = reinterpret_cast<int (*)()>(dlsym(library, "quira_probe_started_early"));
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
+    auto libExit = reinterpret_cast<LibExitFn>(dlsym(library, "LibExit"));
+    ASSERT_TRUE(startedEarly && dbSync && libExit);
+    EXPECT_EQ(startedEarly(), 0);
+    ModalDriver driver;
+    driver.Expect("ExceptionBox", ModalDriver::PressAction(Qt::Key_Return));
+    dbSync(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NE(Named(QStringLiteral("DataModule_Library")), nullptr);
+    libExit();
+    dlclose(library);
+}
+
+// Hosts that end in other orders, or that brought only a console application, each in a
+// process of its own: the host gets through, and a console host is told why nothing runs.
+TEST(ModuleHostsTest, EveryOrderOfEndingAndAConsoleHostGetThrough) {
+    TempFolder folder;
+    const struct {
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"app-gone-then-unload", nullptr},
+        {"app-gone-then-exit", nullptr},
+        {"unload-then-app-gone", nullptr},
+        {"console", "QApplication"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        QProcess host;
+        host.start(QStringLiteral(QUIRA_HOST_PROBE_PATH),
+                   {QString::fromLatin1(c.mode), QStringLiteral(QUIRA_MODULE_PATH),
+                    folder.Path(QStringLiteral("host%1.db").arg(++n))});
+        ASSERT_TRUE(host.waitForFinished(60000)) << c.mode;
+        const QString err = QString::fromUtf8(host.readAllStandardError());
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << c.mode << err.toStdString();
+        EXPECT_EQ(host.exitCode(), 0) << c.mode << err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()), QStringLiteral("host done\n"))
+            << c.mode;
+        if (c.message) {
+            EXPECT_TRUE(err.contains(QLatin1String(c.message))) << err.toStdString();
+        }
+    }
 }

@@ -228,7 +228,7 @@ TEST_F(QuiraEngineTest, AWrongPasswordFailsTheConnectionLikeOracle) {
     EXPECT_FALSE(file.readAll().contains("s3nh@ Forte"));
 }
 
-TEST_F(QuiraEngineTest, ARoleWithoutPasswordIsRefusedWithAClearMessage) {
+TEST_F(QuiraEngineTest, ARoleWithoutPasswordIsRefusedLikeAWrongPassword) {
     char error[256];
     ASSERT_EQ(quira_connection_set_role_password(host_, "QUIRA_USER", nullptr, error, sizeof error),
               QUIRA_OK);
@@ -239,8 +239,7 @@ TEST_F(QuiraEngineTest, ARoleWithoutPasswordIsRefusedWithAClearMessage) {
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(
             e.Message(),
-            QStringLiteral("ORA-01979: senha ausente ou inválida para a atribuição 'QUIRA_USER' "
-                           "(nenhuma senha foi definida para ela neste banco de dados)"));
+            QStringLiteral("ORA-01979: senha ausente ou inválida para a atribuição 'QUIRA_USER'"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "../support/SuiteDbFixture.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <unistd.h>
 
@@ -74,6 +75,76 @@ TEST(SuiteDatabase, PathsThatAreNoWritableSuiteDatabaseAreRefusedAndLeftAsTheyWe
                   QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
                       .arg(path));
     }
+}
+
+// Each way an open can go wrong gets its own message, and the refused file keeps no control
+// file beside it. Permissions do not bind root: those rows run for other users only.
+TEST(SuiteDatabase, EachRefusedOpenSaysWhyAndLeavesNoFileBehind) {
+    TempFolder folder;
+    const QString dir = folder.Path(QStringLiteral("a folder.db"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    // The name a bad byte would silently turn into holds a real database.
+    const QString replaced = folder.Path(QString(QChar(0xFFFD)) + QStringLiteral(".db"));
+    SqliteApi::Close(TSuiteDatabase::Create(replaced, false));
+    const QByteArray badPath = folder.Path().toUtf8() + "/\xff.db";
+
+    const QString lockedFolder = folder.Path(QStringLiteral("locked"));
+    const QString inLocked = lockedFolder + QStringLiteral("/suite.db");
+    ASSERT_TRUE(QDir().mkpath(lockedFolder));
+    SqliteApi::Close(TSuiteDatabase::Create(inLocked, false));
+    QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::ExeOwner);
+    const QString readOnly = folder.Path(QStringLiteral("readonly.db"));
+    SqliteApi::Close(TSuiteDatabase::Create(readOnly, false));
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+
+    const bool root = geteuid() == 0;
+    struct Case {
+        QByteArray path;
+        QString error;
+        bool asRootToo;
+    } cases[] = {
+        {dir.toUtf8(),
+         QStringLiteral("'%1' é uma pasta, não um arquivo de banco de dados").arg(dir), true},
+        {badPath, QStringLiteral("O caminho do banco de dados não está em UTF-8 válido"), true},
+        {inLocked.toUtf8(),
+         QStringLiteral("A pasta '%1' do banco de dados não permite gravação; o banco de dados "
+                        "precisa criar arquivos ao lado dele")
+             .arg(lockedFolder),
+         false},
+        {readOnly.toUtf8(),
+         QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
+             .arg(readOnly),
+         false},
+    };
+    for (const auto& c : cases) {
+        if (root && !c.asRootToo) continue;
+        for (int flags : {0, int(QUIRA_OPEN_CREATE)}) {
+            QuiraConnection* connection = nullptr;
+            char error[512] = "";
+            EXPECT_EQ(
+                quira_connection_open(c.path.constData(), flags, &connection, error, sizeof error),
+                QUIRA_ERROR)
+                << c.path.constData();
+            quira_connection_close(connection);
+            EXPECT_EQ(QString::fromUtf8(error), c.error);
+        }
+    }
+    QFile::setPermissions(lockedFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("readonly.db"),
+                           QString(QChar(0xFFFD)) + QStringLiteral(".db")}));
+    EXPECT_EQ(QDir(lockedFolder).entryList(QDir::Files), QStringList{QStringLiteral("suite.db")});
+
+    // A value that is no UTF-8 is refused too, not set with a replaced character.
+    QuiraConnection* c = nullptr;
+    char error[512] = "";
+    ASSERT_EQ(quira_connection_open(replaced.toUtf8().constData(), 0, &c, error, sizeof error),
+              QUIRA_OK);
+    EXPECT_EQ(quira_connection_set_role_password(c, "QUIRA_USER", "senha\xc3", error, sizeof error),
+              QUIRA_ERROR);
+    EXPECT_EQ(QString::fromUtf8(error),
+              QStringLiteral("A senha do papel não está em UTF-8 válido"));
+    quira_connection_close(c);
 }
 
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {

@@ -215,6 +215,42 @@ TEST_F(DBGridTest, AHugeResultOpensAtOnceAndFetchesAsTheGridScrolls) {
     EXPECT_EQ(Cell(199999, 1), QStringLiteral("row 200000"));
 }
 
+// A text a field refuses reaches the handler once Qt's editor frames have returned (they are
+// not built to be unwound, nor to run a modal box inside them).
+TEST_F(DBGridTest, ARefusedCellReachesTheHandlerAfterQtHasClosedTheEditor) {
+    query_->Open();
+    Show();
+    const struct {
+        int column;
+        const char* text;
+    } cases[] = {{1, "x1"}, {3, "99/99/9999"}, {4, "abc"}};
+    for (const auto& c : cases) {
+        QStringList seen;
+        bool editorOpen = false;
+        app_->OnException = [&](QObject*, const Exception& e) {
+            seen << e.Message();
+            editorOpen = grid_->indexWidget(grid_->currentIndex()) != nullptr;
+        };
+        grid_->SetSelectedIndex(c.column);
+        for (const char* k = c.text; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(seen.size(), 1) << c.text;
+        EXPECT_FALSE(editorOpen) << c.text;
+        // The cell opens again with the text typed, and the row holds what it held.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.text;
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.text));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    query_->Cancel();
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("10"));
+    EXPECT_EQ(Cell(0, 4), QStringLiteral("1"));
+}
+
 TEST_F(DBGridTest, TypingIntoAnEditableGridWritesTheFieldAndAReadOnlyGridTakesNone) {
     query_->Open();
     Show();

@@ -54,7 +54,8 @@ TApplication::TApplication(QWidget* parent) : QWidget(parent) {
 }
 
 TApplication::~TApplication() {
-    qApp->removeEventFilter(this);
+    // A host may destroy its Qt application before it unloads the module.
+    if (QCoreApplication* qt = QCoreApplication::instance()) qt->removeEventFilter(this);
     // Owned forms run their destroy handlers while they are still whole.
     for (TForm* form : findChildren<TForm*>(Qt::FindDirectChildrenOnly))
         form->RunDestroy();

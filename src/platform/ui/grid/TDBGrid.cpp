@@ -67,8 +67,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         auto* view = static_cast<TDBGrid*>(parent());
-        if (Guard(view, [&] { QStyledItemDelegate::setModelData(editor, model, index); })) return;
-        // Refused: the cell opens again with the text typed, for correction.
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (!view->Model()->WriteRefused()) return;
+        // Refused (the failure is on its way to the handler): the cell opens again with the
+        // text typed, for correction.
         auto* line = qobject_cast<QLineEdit*>(editor);
         const QString typed = line ? line->text() : QString();
         const QPersistentModelIndex cell(index);

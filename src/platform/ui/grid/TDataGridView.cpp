@@ -33,7 +33,7 @@ void TDataGridView::WriteEditor() {
     auto* editor = qobject_cast<QLineEdit*>(indexWidget(current));
     if (!editor || current.row() != model_->CurrentRow()) return;
     if (editor->text() != model_->data(current).toString())
-        model_->setData(current, editor->text());
+        model_->WriteCell(current, editor->text());
 }
 
 int TDataGridView::VisibleRows() const {

@@ -1,9 +1,11 @@
 #include "TDataSetModel.h"
 
 #include "platform/db/TField.h"
+#include "platform/ui/app/Guard.h"
 #include "platform/ui/dbcontrols/TFieldDataLink.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 // The first fetch after the dataset's own first screen; later ones grow with the rows
@@ -112,15 +114,36 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+void TDataSetModel::WriteCell(const QModelIndex& index, const QString& text) {
     TField* field = ColumnField(index.column());
     TDataSet* ds = DataSet();
-    if (role != Qt::EditRole || !field || !ds || !DataSource()) return false;
+    if (!field || !ds || !DataSource()) return;
     if (index.row() != ds->CurrentPosition()) ds->MoveBy(index.row() - ds->CurrentPosition());
     DataSource()->Edit();
-    if (!Editing()) return false;
-    field->SetAsString(value.toString());
-    return true;
+    if (!Editing()) return;
+    field->SetAsString(text);
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    writeRefused_ = false;
+    if (role != Qt::EditRole || !ColumnField(index.column()) || !DataSet() || !DataSource())
+        return false;
+    try {
+        WriteCell(index, value.toString());
+        return Editing();
+    } catch (...) {
+        // Qt's delegate and view frames are not built to be unwound: the failure waits
+        // until they have returned.
+        writeRefused_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure = std::current_exception()] {
+                // The grid the model belongs to is the failure's sender.
+                Guard(QObject::parent(), [&] { std::rethrow_exception(failure); });
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
 }
 
 bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {

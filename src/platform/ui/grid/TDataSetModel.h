@@ -54,8 +54,13 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Writes text into the field of that row (moving the dataset there and into edit mode).
-    // Conversion failures raise EConvertError: callers run it through the guard.
+    // Conversion failures raise EConvertError to the caller.
+    void WriteCell(const QModelIndex& index, const QString& text);
+    // Qt's entry (item delegates): as WriteCell, but nothing is thrown into Qt's frames. A
+    // refusal returns false and reaches the guard once the event being handled is done.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Whether the last setData was refused by the field or the dataset.
+    bool WriteRefused() const { return writeRefused_; }
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -91,4 +96,5 @@ private:
     IGridColumns* columns_;
     std::vector<TField*> fields_;
     int rows_ = 0;
+    bool writeRefused_ = false;
 };
