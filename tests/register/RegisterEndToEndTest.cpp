@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,10 @@ TEST_F(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
             if (codes.last() == picked[0]) row = r;
         }
         EXPECT_FALSE(codes.contains(code)); // never offered as its own reversal
+        // The search panel offers the description, "containing", ready to type.
+        EXPECT_EQ(Child<QComboBox>(search, "ComboBox1")->currentText(),
+                  QStringLiteral("Descrição"));
+        EXPECT_EQ(Child<QComboBox>(search, "ComboBox2")->currentText(), QStringLiteral("Contendo"));
         ASSERT_GE(row, 0);
         const QModelIndex index = grid->model()->index(row, 1);
         grid->scrollTo(index);
