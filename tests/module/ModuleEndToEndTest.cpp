@@ -1,6 +1,7 @@
 // The module as a host uses it: loaded at run time, called only through its exports, and
 // inspected only through the names of its objects.
 #include "../support/ModalDriver.h"
+#include "../support/ModuleHostFixture.h"
 #include "../support/QStringPrinter.h"
 #include "../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
@@ -17,9 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using DBSyncFn = void (*)(void*, QuiraConnection*, void*);
-using LibExitFn = void (*)();
 
 QWidget* ModuleApplication() {
     for (QWidget* w : QApplication::allWidgets())
@@ -38,35 +36,8 @@ const QStringList kSharedDialogs = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_
 
 } // namespace
 
-class ModuleEndToEndTest : public ::testing::Test {
+class ModuleEndToEndTest : public ModuleHostFixture {
 protected:
-    void SetUp() override {
-        char error[256] = "";
-        ASSERT_EQ(
-            quira_connection_open(folder_.Path(QStringLiteral("suite.db")).toUtf8().constData(),
-                                  QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &host_, error, sizeof error),
-            QUIRA_OK)
-            << error;
-        // The host's own access to its connection, to write the hand-over rows.
-        hostDb_.SetDatabaseName(QStringLiteral("Host"));
-        hostDb_.SetDriverName(QStringLiteral("ORACLE"));
-        hostDb_.SetHandle(QStringLiteral("SQLITE"), host_->native);
-        library_ = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        dbSync_ = reinterpret_cast<DBSyncFn>(dlsym(library_, "DBSync"));
-        libExit_ = reinterpret_cast<LibExitFn>(dlsym(library_, "LibExit"));
-        ASSERT_TRUE(dbSync_ && libExit_);
-    }
-
-    void TearDown() override {
-        if (library_) {
-            libExit_();
-            dlclose(library_);
-        }
-        hostDb_.SetHandle(QStringLiteral("SQLITE"), nullptr);
-        quira_connection_close(host_);
-    }
-
     void HandOver(const QList<QPair<QString, QString>>& rows) {
         int order = 0;
         for (const auto& [name, value] : rows) {
@@ -95,13 +66,6 @@ protected:
     QStringList Params() {
         return Named(QStringLiteral("Database1"))->property("Params").toStringList();
     }
-
-    TempFolder folder_;
-    QuiraConnection* host_ = nullptr;
-    TDatabase hostDb_;
-    void* library_ = nullptr;
-    DBSyncFn dbSync_ = nullptr;
-    LibExitFn libExit_ = nullptr;
 };
 
 TEST_F(ModuleEndToEndTest, TheFirstCallStartsTheModuleWithoutTouchingTheDatabase) {
@@ -238,8 +202,8 @@ TEST(ModuleStartUpTest, RunsAfterEveryStaticInitialiserOfTheLibrary) {
     void* library = dlopen(QUIRA_PROBE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto startedEarly = reinterpret_cast<int (*)()>(dlsym(library, "quira_probe_started_early"));
-    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(library, "DBSync"));
-    auto libExit = reinterpret_cast<LibExitFn>(dlsym(library, "LibExit"));
+    auto dbSync = reinterpret_cast<ModuleHostFixture::DBSyncFn>(dlsym(library, "DBSync"));
+    auto libExit = reinterpret_cast<ModuleHostFixture::LibExitFn>(dlsym(library, "LibExit"));
     ASSERT_TRUE(startedEarly && dbSync && libExit);
     EXPECT_EQ(startedEarly(), 0);
     ModalDriver driver;

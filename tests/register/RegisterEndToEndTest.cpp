@@ -1,6 +1,7 @@
 // The register as a host opens it: loaded at run time, called through its exports, and
 // driven through its windows and controls by name, as a user would.
 #include "../support/ModalDriver.h"
+#include "../support/ModuleHostFixture.h"
 #include "../support/QStringPrinter.h"
 #include "../support/Screenshot.h"
 #include "../support/TempFolder.h"
@@ -21,10 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using DBSyncFn = void (*)(void*, QuiraConnection*, void*);
-using ExFn = void (*)(void*, unsigned char);
-using LibExitFn = void (*)();
 
 // The register screens now on screen.
 QList<QWidget*> OpenScreens() {
@@ -81,34 +78,12 @@ void Type(QWidget* window, const char* name, const QString& text) {
 
 } // namespace
 
-class RegisterTest : public ::testing::Test {
+class RegisterTest : public ModuleHostFixture {
 protected:
     void SetUp() override {
-        char error[256] = "";
-        ASSERT_EQ(
-            quira_connection_open(folder_.Path(QStringLiteral("suite.db")).toUtf8().constData(),
-                                  QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &host_, error, sizeof error),
-            QUIRA_OK)
-            << error;
-        hostDb_.SetDatabaseName(QStringLiteral("Host"));
-        hostDb_.SetDriverName(QStringLiteral("ORACLE"));
-        hostDb_.SetHandle(QStringLiteral("SQLITE"), host_->native);
-        library_ = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library_, nullptr) << dlerror();
-        dbSync_ = reinterpret_cast<DBSyncFn>(dlsym(library_, "DBSync"));
-        open_ = reinterpret_cast<ExFn>(dlsym(library_, "Ex_F_Historico"));
-        libExit_ = reinterpret_cast<LibExitFn>(dlsym(library_, "LibExit"));
-        ASSERT_TRUE(dbSync_ && open_ && libExit_);
+        ModuleHostFixture::SetUp();
+        if (HasFatalFailure()) return;
         dbSync_(nullptr, host_, nullptr);
-    }
-
-    void TearDown() override {
-        if (library_) {
-            libExit_();
-            dlclose(library_);
-        }
-        hostDb_.SetHandle(QStringLiteral("SQLITE"), nullptr);
-        quira_connection_close(host_);
     }
 
     QStringList Rows(const QString& sql) {
@@ -149,14 +124,6 @@ protected:
         }
         return screen;
     }
-
-    TempFolder folder_;
-    QuiraConnection* host_ = nullptr;
-    TDatabase hostDb_;
-    void* library_ = nullptr;
-    DBSyncFn dbSync_ = nullptr;
-    ExFn open_ = nullptr;
-    LibExitFn libExit_ = nullptr;
 };
 
 TEST_F(RegisterTest, WaitingShowsTheScreenOnlyWhenTheClocksAgreeWithinThreeHours) {

@@ -1,0 +1,55 @@
+#pragma once
+
+// A test that stands where a host stands: a demo suite database of its own, the host's
+// access to that connection (alias "Host"), and the module loaded at run time with its
+// exports looked up by name. The test target defines QUIRA_MODULE_PATH.
+#include "TempFolder.h"
+#include "platform/db/TDatabase.h"
+#include "quira_connection.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+class ModuleHostFixture : public ::testing::Test {
+public:
+    using DBSyncFn = void (*)(void*, QuiraConnection*, void*);
+    using ExFn = void (*)(void*, unsigned char);
+    using LibExitFn = void (*)();
+
+protected:
+    void SetUp() override {
+        char error[256] = "";
+        ASSERT_EQ(
+            quira_connection_open(folder_.Path(QStringLiteral("suite.db")).toUtf8().constData(),
+                                  QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &host_, error, sizeof error),
+            QUIRA_OK)
+            << error;
+        // The host's own access to its connection, to write the hand-over rows.
+        hostDb_.SetDatabaseName(QStringLiteral("Host"));
+        hostDb_.SetDriverName(QStringLiteral("ORACLE"));
+        hostDb_.SetHandle(QStringLiteral("SQLITE"), host_->native);
+        library_ = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+        dbSync_ = reinterpret_cast<DBSyncFn>(dlsym(library_, "DBSync"));
+        open_ = reinterpret_cast<ExFn>(dlsym(library_, "Ex_F_Historico"));
+        libExit_ = reinterpret_cast<LibExitFn>(dlsym(library_, "LibExit"));
+        ASSERT_TRUE(dbSync_ && open_ && libExit_);
+    }
+
+    void TearDown() override {
+        if (library_) {
+            libExit_();
+            dlclose(library_);
+        }
+        hostDb_.SetHandle(QStringLiteral("SQLITE"), nullptr);
+        quira_connection_close(host_);
+    }
+
+    TempFolder folder_;
+    QuiraConnection* host_ = nullptr;
+    TDatabase hostDb_;
+    void* library_ = nullptr;
+    DBSyncFn dbSync_ = nullptr;
+    ExFn open_ = nullptr;
+    LibExitFn libExit_ = nullptr;
+};
