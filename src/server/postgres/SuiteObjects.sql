@@ -210,7 +210,8 @@ $$;
 
 CREATE OR REPLACE FUNCTION quira.session_number(p_name text) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
-  SELECT nullif(current_setting(p_name, true), '')::numeric
+  -- Whole values as whole numbers, as Oracle's NUMBER gives them.
+  SELECT trim_scale(nullif(current_setting(p_name, true), '')::numeric)
 $$;
 
 CREATE OR REPLACE FUNCTION quira.set_session_number(p_name text, p_value numeric)
@@ -332,22 +333,61 @@ REVOKE ALL ON FUNCTION quira.set_clock_offset(double precision) FROM PUBLIC;
 -- function that runs as its owner. A missing role, a role without a password and a wrong
 -- password get the same answer, after the same work.
 
+-- Wrong attempts in a row per role, for every client of the server. Written through the
+-- second connection (quira.exec_autonomous, below), since the refusal rolls back the
+-- caller's transaction.
+CREATE TABLE IF NOT EXISTS quira.role_failure (
+  role_name    varchar(30) NOT NULL PRIMARY KEY,
+  failures     integer NOT NULL,
+  last_failure timestamp with time zone NOT NULL
+);
+REVOKE ALL ON quira.role_failure FROM PUBLIC;
+
 CREATE OR REPLACE FUNCTION quira.check_role_password(p_role text, p_password text)
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @CRYPTO@ AS $$
 DECLARE
+  v_role text := upper(coalesce(p_role, ''));
   v_hash text;
   v_ok boolean := false;
+  v_failure record;
+  v_wait interval;
 BEGIN
-  SELECT r.hash INTO v_hash FROM quira.role_password r WHERE r.role_name = upper(p_role);
+  -- Two slips are free; from the third on, the next attempt waits one second, then two,
+  -- four, ... up to about a minute. Refused before any check, whatever the password.
+  SELECT f.failures, f.last_failure INTO v_failure
+    FROM quira.role_failure f WHERE f.role_name = v_role;
+  IF FOUND AND v_failure.failures >= 3 THEN
+    v_wait := v_failure.last_failure
+              + make_interval(secs => 1 << least(v_failure.failures - 3, 6))
+              - clock_timestamp();
+    IF v_wait > interval '0' THEN
+      RAISE EXCEPTION 'Tentativas demais com senha errada para a atribuição ''%''; tente de '
+                      'novo em % s', p_role, ceil(extract(epoch FROM v_wait))::integer;
+    END IF;
+  END IF;
+
+  SELECT r.hash INTO v_hash FROM quira.role_password r WHERE r.role_name = v_role;
   IF v_hash IS NULL OR v_hash = '' THEN
+    -- The same work as a real check: the time taken tells nothing either.
     PERFORM crypt(coalesce(p_password, ''), gen_salt('bf', 10));
   ELSE
     v_ok := coalesce(p_password, '') <> '' AND crypt(p_password, v_hash) = v_hash;
   END IF;
-  IF NOT v_ok THEN
-    RAISE EXCEPTION USING ERRCODE = 'invalid_password', MESSAGE = format(
-      'ORA-01979: senha ausente ou inválida para a atribuição ''%s''', p_role);
+  IF v_ok THEN
+    DELETE FROM quira.role_failure WHERE role_name = v_role;
+    RETURN;
   END IF;
+  BEGIN
+    PERFORM quira.exec_autonomous(format(
+      'INSERT INTO quira.role_failure (role_name, failures, last_failure) '
+      'VALUES (%L, 1, clock_timestamp()) ON CONFLICT (role_name) DO UPDATE '
+      'SET failures = quira.role_failure.failures + 1, last_failure = clock_timestamp()',
+      v_role));
+  EXCEPTION WHEN OTHERS THEN
+    NULL; -- Uncounted, but still refused.
+  END;
+  RAISE EXCEPTION USING ERRCODE = 'invalid_password', MESSAGE = format(
+    'ORA-01979: senha ausente ou inválida para a atribuição ''%s''', p_role);
 END
 $$;
 
@@ -357,6 +397,16 @@ BEGIN
   PERFORM quira.check_role_password(p_role, p_password);
   -- Oracle's role names are upper case, the server's lower case.
   EXECUTE format('SET ROLE %I', lower(p_role));
+END
+$$;
+
+-- Statement logs of this database leave bound values out, so that a password given to
+-- quira.set_role never reaches them, whatever the server logs.
+DO $$
+BEGIN
+  EXECUTE format('ALTER DATABASE %I SET log_parameter_max_length = 0', current_database());
+  EXECUTE format('ALTER DATABASE %I SET log_parameter_max_length_on_error = 0',
+                 current_database());
 END
 $$;
 
@@ -373,6 +423,7 @@ BEGIN
   VALUES (v_role, CASE WHEN coalesce(p_password, '') = '' THEN NULL
                        ELSE crypt(p_password, gen_salt('bf', 10)) END)
   ON CONFLICT (role_name) DO UPDATE SET hash = excluded.hash;
+  DELETE FROM quira.role_failure WHERE role_name = v_role;
 END
 $$;
 REVOKE ALL ON FUNCTION quira.set_role_password(text, text) FROM PUBLIC;

@@ -44,12 +44,12 @@ TEST_F(PgSessionTest, EachSessionSeesOnlyItsOwnState) {
         QStringLiteral("SELECT quira.pkg_quira$get_empresa(), quira.pkg_quira$get_no_insert(), "
                        "quira.pkg_quira$get_no_update(), quira.pkg_quira$get_no_delete()");
     EXPECT_EQ(PgValue(a.get(), state), QStringLiteral("1|1|0|<null>"));
-    EXPECT_EQ(PgValue(b.get(), state), QStringLiteral("2|0|1.0|1"));
+    EXPECT_EQ(PgValue(b.get(), state), QStringLiteral("2|0|1|1"));
     // A value that is no number changes nothing.
     EXPECT_FALSE(PgRun(b.get(), QStringLiteral("SELECT quira.pkg_quira$set_restricoes('1', "
                                                "'x', '1')"))
                      .ok);
-    EXPECT_EQ(PgValue(b.get(), state), QStringLiteral("2|0|1.0|1"));
+    EXPECT_EQ(PgValue(b.get(), state), QStringLiteral("2|0|1|1"));
 
     // Hand-over rows: written, read and deleted by each session for itself.
     const QString handOver = QStringLiteral(
@@ -153,6 +153,11 @@ TEST_F(PgSessionTest, UsedEntryDeleteFailsAndItsInconsistenciesOutliveTheRollbac
 
 TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     PgConn admin = Session();
+    // The server logs every statement of the database (set up for it again, since a copied
+    // database does not keep its settings).
+    PgRows(admin.get(), QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET "
+                                       "log_statement = ''all''', current_database()); END $$"));
+    TPgSuiteSchema::CreateOrUpgrade(admin.get());
     TPgSuiteSchema::SetRolePassword(admin.get(), QStringLiteral("QUIRA_USER"),
                                     QStringLiteral("c0rrect horse"));
     // Only a salted hash is kept; only the owner reads it.
@@ -167,7 +172,16 @@ TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     PgConn clerk = Session(conninfo_ + QStringLiteral(" user=clerk"));
     const QString read = QStringLiteral("SELECT count(*) FROM quira_fis.historico");
     EXPECT_FALSE(PgRun(clerk.get(), read).ok);
-    EXPECT_FALSE(PgRun(clerk.get(), QStringLiteral("SELECT * FROM quira.role_password")).ok);
+    // Nor do the tables behind the session views, nor the second connection.
+    for (const char* table :
+         {"quira.role_password", "quira.role_failure", "quira.session_hand_over",
+          "quira_fis.session_inconsistency", "quira_fis.pending_inconsistency"})
+        EXPECT_FALSE(
+            PgRun(clerk.get(), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))).ok)
+            << table;
+    EXPECT_FALSE(
+        PgRun(clerk.get(), QStringLiteral("SELECT quira.exec_autonomous('SET search_path = x')"))
+            .ok);
 
     // The embedded engine's answer to a wrong password, for comparison.
     TempFolder folder;
@@ -197,8 +211,24 @@ TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     EXPECT_EQ(PgValue(clerk.get(), QStringLiteral("SELECT current_user")),
               QStringLiteral("quira_user"));
     EXPECT_EQ(PgValue(clerk.get(), read), QStringLiteral("60"));
-    // A password that does not reach the server's log.
-    EXPECT_FALSE(cluster_->Log().contains(QLatin1String("horse")));
+
+    // Three wrong attempts in a row: the next one, even with the right password, waits.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            PgRun(clerk.get(), setRole, {QStringLiteral("QUIRA_USER"), QStringLiteral("x")}).error,
+            liteRefusal);
+    const PgOutcome tooSoon = PgRun(
+        clerk.get(), setRole, {QStringLiteral("QUIRA_USER"), QStringLiteral("c0rrect horse")});
+    EXPECT_TRUE(tooSoon.error.contains(QLatin1String("Tentativas demais"))) << tooSoon.error;
+    QThread::msleep(1100);
+    EXPECT_TRUE(
+        PgRun(clerk.get(), setRole, {QStringLiteral("QUIRA_USER"), QStringLiteral("c0rrect horse")})
+            .ok);
+
+    // The statements were logged, the password was not.
+    const QString log = cluster_->Log();
+    EXPECT_TRUE(log.contains(QLatin1String("quira.set_role")));
+    EXPECT_FALSE(log.contains(QLatin1String("horse")));
 }
 
 TEST_F(PgSessionTest, ServerClockRunsAtTheStoredOffset) {
