@@ -151,6 +151,23 @@ TEST_F(PgSessionTest, UsedEntryDeleteFailsAndItsInconsistenciesOutliveTheRollbac
     EXPECT_TRUE(PgRows(s.get(), kInconsistencies).isEmpty());
 }
 
+// When the second connection cannot be had, the delete is refused all the same, and the
+// error says why the list is missing.
+TEST_F(PgSessionTest, UsedEntryDeleteIsRefusedEvenWhenItsFindingsCannotBeKept) {
+    PgConn s = Session();
+    PgRows(s.get(),
+           QStringLiteral("CREATE OR REPLACE FUNCTION quira.loopback_conninfo() "
+                          "RETURNS text LANGUAGE sql AS $$ SELECT 'host=/nonexistent' $$"));
+    PgRows(s.get(), QStringLiteral("BEGIN"));
+    const PgOutcome failed = PgRun(s.get(), kDeleteUsed);
+    PgRows(s.get(), QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(failed.error.contains(QLatin1String("CTB_ONLINE"))) << failed.error;
+    EXPECT_TRUE(failed.full.contains(QStringLiteral("não puderam ser registradas"))) << failed.full;
+    EXPECT_EQ(PgValue(s.get(), QStringLiteral("SELECT count(*) FROM quira_fis.historico WHERE "
+                                              "codigo_historico = 101")),
+              QStringLiteral("1"));
+}
+
 TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     PgConn admin = Session();
     // The server logs every statement of the database (set up for it again, since a copied
