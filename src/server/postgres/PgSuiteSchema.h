@@ -10,7 +10,9 @@ typedef struct pg_conn PGconn;
 // quira.set_role(role, password) and the message table.
 //
 // Session state. The company and the restrictions are settings of the database session
-// (set_config(..., false)): each server process has its own. The hand-over table
+// (set_config(..., false)): each server process has its own, and, being settings, they go
+// back to their former values when the transaction that set them is rolled back (on the
+// embedded engine they stay). The hand-over table
 // quira.quira_session and the inconsistency table quira_fis.inconsistencia_contabilizacao
 // are views over tables keyed by the session's name (its server process and that process's
 // start, read by the owner's function quira.session_id(), which a client cannot forge): a
