@@ -228,6 +228,21 @@ TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     EXPECT_EQ(PgValue(clerk.get(), QStringLiteral("SELECT current_user")),
               QStringLiteral("quira_user"));
     EXPECT_EQ(PgValue(clerk.get(), read), QStringLiteral("60"));
+    // The role has what the module's statements need, and the server's own steps (the
+    // accounting check, storing its findings) work for it.
+    for (const char* statement :
+         {"INSERT INTO quira.quira_session VALUES ('*BDE*LANGUAGE', '1', 1)",
+          "DELETE FROM quira.quira_session WHERE name LIKE '*BDE*%'",
+          "SELECT quira.set_nls_parameters(), quira.pkg_quira$set_empresa(1), "
+          "quira.pkg_quira$get_no_insert(), quira.sysdate(), "
+          "quira.pkg_erro$mensagem_erro('x'), nextval('quira_fis.sq_historico')",
+          "UPDATE quira_fis.historico SET descricao = descricao WHERE codigo_historico = 102",
+          "SELECT logotipo FROM quira_fis.empresa WHERE codigo_empresa = "
+          "quira.pkg_quira$get_empresa()"})
+        EXPECT_TRUE(PgRun(clerk.get(), QString::fromUtf8(statement)).ok) << statement;
+    EXPECT_TRUE(FailDeleteAndRollBack(clerk.get()).contains(QLatin1String("CTB_ONLINE")));
+    PgRows(clerk.get(), kGrava);
+    EXPECT_FALSE(PgRows(clerk.get(), kInconsistencies).isEmpty());
 
     // Three wrong attempts in a row: the next one, even with the right password, waits.
     for (int i = 0; i < 3; ++i)
