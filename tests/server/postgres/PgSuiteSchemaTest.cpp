@@ -152,6 +152,19 @@ TEST_F(PgSchemaTest, AnOlderVersionIsBroughtUpToDateAndANewerOneRefused) {
               QStringLiteral("99"));
 }
 
+TEST_F(PgSchemaTest, OnlyASuperuserCreatesTheObjects) {
+    PgRows(conn_.get(), QStringLiteral("DROP ROLE IF EXISTS builder; CREATE ROLE builder LOGIN"));
+    PgConn builder = PgConnect(cluster_->ConnectionString(QString::fromUtf8(PQdb(conn_.get()))) +
+                               QStringLiteral(" user=builder"));
+    try {
+        TPgSuiteSchema::CreateOrUpgrade(builder.get());
+        ADD_FAILURE() << "created by a plain login";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("superusuário"))) << e.Message();
+    }
+    EXPECT_EQ(TPgSuiteSchema::Version(conn_.get()), 0);
+}
+
 TEST_F(PgSchemaTest, DemoRowsAreThoseOfTheEmbeddedDatabase) {
     TPgSuiteSchema::CreateOrUpgrade(conn_.get());
     TPgSuiteSchema::FillDemo(conn_.get());
