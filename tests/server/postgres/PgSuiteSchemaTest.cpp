@@ -249,3 +249,41 @@ TEST_F(PgSchemaTest, ErrorsReadAsOnTheEmbeddedEngine) {
         lite.Run(QStringLiteral("SELECT \"QUIRA.PKG_ERRO.MENSAGEM_ERRO\"('  boom  ')"));
     EXPECT_EQ(QStringList{unknown}, unknownLite.rows);
 }
+
+// The accounting check refuses with the same text and finds the same inconsistencies.
+TEST_F(PgSchemaTest, UsedEntryDeleteReadsAsOnTheEmbeddedEngine) {
+    TPgSuiteSchema::CreateOrUpgrade(conn_.get());
+    TPgSuiteSchema::FillDemo(conn_.get());
+    TPgSuiteSchema::SetUpSession(conn_.get());
+    TempFolder folder;
+    SqliteDemo lite(folder.Path(QStringLiteral("demo.db")));
+
+    for (const char* code : {"101", "117"}) {
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE CODIGO_HISTORICO = %2");
+        const PgOutcome onLite =
+            lite.Run(remove.arg(QStringLiteral("\"QUIRA_FIS.HISTORICO\""), QLatin1String(code)));
+        const PgOutcome onPg = PgRun(
+            conn_.get(), remove.arg(QStringLiteral("quira_fis.historico"), QLatin1String(code)));
+        ASSERT_FALSE(onLite.ok);
+        EXPECT_EQ(onPg.error, onLite.error);
+
+        lite.Run(QStringLiteral(
+            "SELECT \"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA\"()"));
+        PgRows(
+            conn_.get(),
+            QStringLiteral("SELECT quira_fis.pkg_inconsistencia_contabil$grava_inconsistencia()"));
+        const PgOutcome storedLite = lite.Run(QStringLiteral(
+            "SELECT CODIGO_EMPRESA, strftime('%Y-%m-%d %H:%M:%S', DATA), CHAVE, ESPECIE, "
+            "DOCUMENTO, DESCRICAO_ERRO FROM \"QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
+            "ORDER BY DATA, ESPECIE, CHAVE"));
+        ASSERT_TRUE(storedLite.ok) << storedLite.error;
+        EXPECT_FALSE(storedLite.rows.isEmpty());
+        EXPECT_EQ(PgRows(conn_.get(),
+                         QStringLiteral("SELECT codigo_empresa, to_char(data, 'YYYY-MM-DD "
+                                        "HH24:MI:SS'), chave, especie, documento, descricao_erro "
+                                        "FROM quira_fis.inconsistencia_contabilizacao "
+                                        "ORDER BY data, especie, chave")),
+                  storedLite.rows)
+            << code;
+    }
+}
