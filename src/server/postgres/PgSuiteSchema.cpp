@@ -1,0 +1,147 @@
+#include "PgSuiteSchema.h"
+
+#include "EmbeddedSql.h"
+#include "PgServerApi.h"
+#include "platform/db/EDatabaseError.h"
+#include "server/CompanyLogo.h"
+#include "server/DemoRows.h"
+
+#include <libpq-fe.h>
+
+using namespace PgServerApi;
+
+namespace {
+
+// The schema a stock extension lives in, installing it where the server puts new objects
+// when it is missing.
+QString ExtensionSchema(PGconn* conn, const char* extension) {
+    const QString name = QString::fromLatin1(extension);
+    Exec(conn, QStringLiteral("CREATE EXTENSION IF NOT EXISTS %1").arg(name));
+    const QString schema =
+        Value(conn,
+              QStringLiteral("SELECT quote_ident(n.nspname) FROM pg_extension e "
+                             "JOIN pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = $1"),
+              {name});
+    if (schema.isEmpty())
+        throw EDatabaseError(QStringLiteral("A extensão %1 não foi instalada").arg(name));
+    return schema;
+}
+
+void CheckSuperuser(PGconn* conn) {
+    if (Value(conn, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")) !=
+        QLatin1String("t"))
+        throw EDatabaseError(
+            QStringLiteral("Os objetos da suíte são criados por um superusuário do PostgreSQL "
+                           "(instalam as extensões pgcrypto e dblink)"));
+}
+
+void CheckLoopback(PGconn* conn) {
+    try {
+        Exec(conn,
+             QStringLiteral("SELECT quira.exec_autonomous('SET client_min_messages = warning')"));
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(
+            QStringLiteral("O servidor recusou a conexão local do dono dos objetos da suíte, "
+                           "que guarda as inconsistências contábeis fora da transação que "
+                           "falhou. Permita-a sem senha no pg_hba.conf (peer ou trust para o "
+                           "socket local) ou num .pgpass da conta do servidor. %1")
+                .arg(e.Message()));
+    }
+}
+
+} // namespace
+
+int TPgSuiteSchema::Version(PGconn* conn) {
+    if (Value(conn, QStringLiteral("SELECT to_regclass('quira.schema_version') IS NOT NULL")) !=
+        QLatin1String("t"))
+        return 0;
+    return Value(conn, QStringLiteral("SELECT max(version) FROM quira.schema_version")).toInt();
+}
+
+void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
+    InTransaction(conn, [&] {
+        Exec(conn, QStringLiteral("SET LOCAL client_min_messages = warning"));
+        // Two programs setting up one database at once take turns.
+        Exec(conn, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('quira.schema'))"));
+        CheckSuperuser(conn);
+        const int version = Version(conn);
+        if (version > kVersion)
+            throw EDatabaseError(
+                QStringLiteral("O banco de dados é da versão %1 dos objetos da suíte; esta "
+                               "versão do programa usa a versão %2")
+                    .arg(version)
+                    .arg(kVersion));
+        QString script = QString::fromUtf8(EmbeddedSql::kSuiteObjectsSql);
+        script.replace(QLatin1String("@CRYPTO@"), ExtensionSchema(conn, "pgcrypto"));
+        script.replace(QLatin1String("@DBLINK@"), ExtensionSchema(conn, "dblink"));
+        Exec(conn, script);
+        const QString oracle = QString::fromUtf8(EmbeddedSql::kOracleFunctionsSql);
+        if (!oracle.trimmed().isEmpty()) Exec(conn, oracle);
+        Exec(conn, QStringLiteral("CREATE TABLE IF NOT EXISTS quira.schema_version "
+                                  "(version integer NOT NULL); "
+                                  "DELETE FROM quira.schema_version; "
+                                  "INSERT INTO quira.schema_version (version) VALUES (%1)")
+                       .arg(kVersion));
+        CheckLoopback(conn);
+    });
+}
+
+void TPgSuiteSchema::SetUpSession(PGconn* conn) {
+    Exec(conn, QStringLiteral("SELECT quira.start_session()"), {});
+}
+
+void TPgSuiteSchema::SetRolePassword(PGconn* conn, const QString& role, const QString& password) {
+    Exec(conn, QStringLiteral("SELECT quira.set_role_password($1, $2)"), {role, password});
+}
+
+void TPgSuiteSchema::SetClockOffset(PGconn* conn, double seconds) {
+    Exec(conn, QStringLiteral("SELECT quira.set_clock_offset($1)"), {seconds});
+}
+
+void TPgSuiteSchema::FillDemo(PGconn* conn) {
+    using namespace DemoRows;
+    InTransaction(conn, [&] {
+        if (Value(conn, QStringLiteral("SELECT count(*) FROM quira_fis.historico")) !=
+            QLatin1String("0"))
+            throw EDatabaseError(
+                QStringLiteral("Os dados de demonstração vão para um cadastro de históricos "
+                               "vazio"));
+        for (const TEmpresa& e : Empresas())
+            Exec(conn,
+                 QStringLiteral("INSERT INTO quira_fis.empresa (codigo_empresa, razao_social, "
+                                "logotipo) VALUES ($1, $2, $3)"),
+                 {e.codigo, QString::fromUtf8(e.razaoSocial),
+                  e.logo ? QVariant(TCompanyLogo::Bitmap()) : QVariant()});
+        int position = 0;
+        for (const THistorico& h : Historicos()) {
+            ++position;
+            Exec(conn,
+                 QStringLiteral("INSERT INTO quira_fis.historico (id_historico, "
+                                "codigo_historico, descricao, tipo, permite_partida_simples, "
+                                "envia_num_lanc_ecd) VALUES (nextval('quira_fis.sq_historico'), "
+                                "$1, $2, $3, $4, $5)"),
+                 {CodigoHistorico(position), QString::fromUtf8(h.descricao),
+                  QString(QChar::fromLatin1(h.tipo)), h.partidaSimples,
+                  h.ecd < 0 ? QVariant() : QVariant(h.ecd)});
+        }
+        for (const auto& link : Estornos())
+            Exec(conn,
+                 QStringLiteral("UPDATE quira_fis.historico SET id_historico_estorno = "
+                                "(SELECT id_historico FROM quira_fis.historico "
+                                "WHERE codigo_historico = $2) WHERE codigo_historico = $1"),
+                 {CodigoHistorico(link[0]), CodigoHistorico(link[1])});
+        int id = 0;
+        for (const TLancamento& l : Lancamentos())
+            Exec(conn,
+                 QStringLiteral("INSERT INTO quira_fis.lancamento_contabil (id_lancamento, "
+                                "codigo_empresa, data, especie, documento, id_historico, "
+                                "complemento, natureza, valor) SELECT $1::integer, $2::integer, "
+                                "$3::timestamp, $4, $5, "
+                                "id_historico, $7, $8, $9::numeric FROM quira_fis.historico "
+                                "WHERE codigo_historico = $6::integer"),
+                 {++id, l.empresa, QString::fromLatin1(l.data), QString::fromLatin1(l.especie),
+                  QString::fromUtf8(l.documento), CodigoHistorico(l.historico),
+                  QString::fromUtf8(l.complemento), QString(QChar::fromLatin1(l.natureza)),
+                  l.valor});
+    });
+}
