@@ -3,6 +3,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "server/SuiteTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,10 +14,13 @@ HostSession::~HostSession() {
 
 bool HostSession::Open(const HostOptions& options, QString& error) {
     char message[512] = "";
-    QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+    // A server's objects are created by its administrator (quira-db create), never by a
+    // workstation that happens to start first.
+    const bool server = SuiteTarget::IsPostgres(options.databasePath);
+    if (!server) QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
     if (quira_connection_open(options.databasePath.toUtf8().constData(),
-                              QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &connection_, message,
-                              sizeof message) != QUIRA_OK) {
+                              server ? 0 : QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &connection_,
+                              message, sizeof message) != QUIRA_OK) {
         error = QString::fromUtf8(message);
         return false;
     }
@@ -24,8 +28,9 @@ bool HostSession::Open(const HostOptions& options, QString& error) {
             QUIRA_OK ||
         quira_connection_set_restrictions(connection_, options.noInsert, options.noUpdate,
                                           options.noDelete, message, sizeof message) != QUIRA_OK ||
-        quira_connection_set_clock_offset(connection_, options.clockOffsetSeconds, message,
-                                          sizeof message) != QUIRA_OK) {
+        ((!server || options.clockOffsetGiven) &&
+         quira_connection_set_clock_offset(connection_, options.clockOffsetSeconds, message,
+                                           sizeof message) != QUIRA_OK)) {
         error = QString::fromUtf8(message);
         return false;
     }

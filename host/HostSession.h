@@ -16,6 +16,8 @@ struct HostOptions {
     int noUpdate = -1;
     int noDelete = -1;
     double clockOffsetSeconds = 0;
+    // On a server the clock is every workstation's: it is set only when asked.
+    bool clockOffsetGiven = false;
     bool smoke = false;
 };
 
@@ -27,8 +29,8 @@ public:
     HostSession& operator=(const HostSession&) = delete;
     ~HostSession();
 
-    // Opens (or creates with demo data) the database and prepares the session: company,
-    // restrictions, clock offset and the hand-over rows the module reads in DBSync.
+    // Opens (a file: or creates with demo data) the database and prepares the session:
+    // company, restrictions, clock offset and the hand-over rows the module reads in DBSync.
     bool Open(const HostOptions& options, QString& error);
     QuiraConnection* Connection() const { return connection_; }
 

@@ -1,9 +1,13 @@
-// quira-host: opens the suite's embedded database (creating it with demo data on first
-// use), hands the session to the module and offers its screens.
+// quira-host: opens the suite's database (an embedded file, created with demo data on first
+// use, or a PostgreSQL server whose suite objects quira-db created), hands the session to
+// the module and offers its screens.
 #include "HostSession.h"
 #include "HostWindow.h"
 #include "ModuleLibrary.h"
+#include "data/ModuleSettings.h"
+#include "platform/base/Exception.h"
 #include "server/QuiraEngine.h"
+#include "server/SuiteTarget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,7 +27,7 @@ QString DefaultModulePath() {
     return QStringLiteral(QUIRA_MODULE_BUILD_PATH);
 }
 
-QString DefaultDatabasePath() {
+QString DemoDatabasePath() {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty()) data = QDir::home().filePath(QStringLiteral(".local/share"));
     return QDir(data).filePath(QStringLiteral("quira/quira-demo.db"));
@@ -67,10 +71,13 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOptions({
         {{QStringLiteral("d"), QStringLiteral("database")},
-         QStringLiteral(
-             "Banco de dados da suíte (criado com dados de demonstração se não existir)."),
-         QStringLiteral("caminho"),
-         DefaultDatabasePath()},
+         QStringLiteral("Banco de dados da suíte: um arquivo (criado com dados de demonstração "
+                        "se não existir) ou uma cadeia de conexão do PostgreSQL "
+                        "(postgresql://usuario@servidor/banco), sem a senha: ela vem de "
+                        "PGPASSWORD, ~/.pgpass ou do arquivo de configurações. Sem esta opção, "
+                        "o [database] connection do arquivo de configurações ou o banco de "
+                        "demonstração."),
+         QStringLiteral("caminho")},
         {QStringLiteral("module"), QStringLiteral("Biblioteca do módulo."),
          QStringLiteral("caminho"), DefaultModulePath()},
         {{QStringLiteral("l"), QStringLiteral("language")},
@@ -98,8 +105,26 @@ int main(int argc, char** argv) {
     });
     parser.process(app);
 
+    QTextStream out(stdout);
+    QTextStream err(stderr);
     HostOptions options;
-    options.databasePath = parser.value(QStringLiteral("database"));
+    if (parser.isSet(QStringLiteral("database"))) {
+        options.databasePath = parser.value(QStringLiteral("database"));
+        // Anyone on the machine can read a program's arguments.
+        if (SuiteTarget::HasPassword(options.databasePath)) {
+            err << "quira-host: a senha do servidor não vai na linha de comando; use "
+                   "PGPASSWORD, ~/.pgpass ou o arquivo de configurações\n";
+            return 2;
+        }
+    } else {
+        try {
+            options.databasePath = ModuleSettings::DatabaseConnection();
+        } catch (const Exception& e) {
+            err << "quira-host: " << e.Message() << "\n";
+            return 2;
+        }
+        if (options.databasePath.isEmpty()) options.databasePath = DemoDatabasePath();
+    }
     options.modulePath = parser.value(QStringLiteral("module"));
     options.language = parser.value(QStringLiteral("language")).toInt();
     options.company = parser.value(QStringLiteral("company")).toDouble();
@@ -108,14 +133,13 @@ int main(int argc, char** argv) {
     options.noUpdate = RestrictionOption(parser, QStringLiteral("no-update"));
     options.noDelete = RestrictionOption(parser, QStringLiteral("no-delete"));
     options.clockOffsetSeconds = parser.value(QStringLiteral("clock-offset")).toDouble();
+    options.clockOffsetGiven = parser.isSet(QStringLiteral("clock-offset"));
     options.smoke = parser.isSet(QStringLiteral("smoke"));
-
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     HostSession session;
     QString error;
     if (!session.Open(options, error)) {
-        err << "quira-host: " << options.databasePath << ": " << error << "\n";
+        err << "quira-host: " << SuiteTarget::Display(options.databasePath) << ": " << error
+            << "\n";
         return 2;
     }
     ModuleLibrary module;
@@ -131,7 +155,7 @@ int main(int argc, char** argv) {
     }
     if (options.smoke) {
         out << "módulo: " << options.modulePath << "\n";
-        out << "banco de dados: " << options.databasePath << "\n";
+        out << "banco de dados: " << SuiteTarget::Display(options.databasePath) << "\n";
         out << "Ex_F_Historico: " << (module.Ex_F_Historico ? "exportada" : "ainda não exportada")
             << "\n";
         PrintTakenOver(out);

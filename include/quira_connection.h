@@ -1,5 +1,6 @@
 /* The connection a host hands to the suite's modules, and the calls that open the suite's
- * embedded database. C only: the host and a module share no C++ types. */
+ * database: a file of the embedded engine, or a PostgreSQL server shared by several
+ * workstations. C only: the host and a module share no C++ types. */
 #ifndef QUIRA_CONNECTION_H
 #define QUIRA_CONNECTION_H
 
@@ -11,16 +12,19 @@
 extern "C" {
 #endif
 
-struct sqlite3;
-
 #define QUIRA_CONNECTION_MAGIC 0x51434E58u /* "QCNX" */
-#define QUIRA_CONNECTION_VERSION 1u
+/* Version 2: native is either engine's connection, as driver says. */
+#define QUIRA_CONNECTION_VERSION 2u
+
+/* Engines, as driver names them. */
+#define QUIRA_ENGINE_SQLITE "SQLITE"         /* native is a struct sqlite3* */
+#define QUIRA_ENGINE_POSTGRESQL "POSTGRESQL" /* native is a libpq PGconn* */
 
 typedef struct QuiraConnection {
-    uint32_t magic;         /* QUIRA_CONNECTION_MAGIC */
-    uint32_t version;       /* QUIRA_CONNECTION_VERSION */
-    char driver[16];        /* engine of native, NUL-terminated: "SQLITE" */
-    struct sqlite3* native; /* the open connection, with the suite's routines installed */
+    uint32_t magic;   /* QUIRA_CONNECTION_MAGIC */
+    uint32_t version; /* QUIRA_CONNECTION_VERSION */
+    char driver[16];  /* engine of native, NUL-terminated: QUIRA_ENGINE_SQLITE or _POSTGRESQL */
+    void* native;     /* the open connection, its session set up for the suite */
 } QuiraConnection;
 
 /* Flags of quira_connection_open. */
@@ -32,9 +36,14 @@ typedef struct QuiraConnection {
 #define QUIRA_OK 0
 #define QUIRA_ERROR 1
 
-/* Opens the suite database at path (UTF-8), or creates it as flags ask. A file that is no
- * suite database, or that cannot be written, is refused and left as it was. The session
- * of the new connection starts with no company, no restrictions and no role. */
+/* Opens the suite database at path (UTF-8), or creates it as flags ask. A path that starts
+ * with postgresql:// or postgres://, or that is a list of key=value settings ("host=...
+ * dbname=..."), is a PostgreSQL connection string: the password comes from the string, from
+ * PGPASSWORD or from ~/.pgpass. Creating the suite's objects on a server needs a superuser
+ * and leaves existing data as it was (objects of an older version are upgraded). A file or
+ * a server database that is no suite database, or a file that cannot be written, is
+ * refused and left as it was. The session of the new connection starts with no company, no
+ * restrictions and no role. */
 int quira_connection_open(const char* path, int flags, QuiraConnection** connection, char* error,
                           size_t error_size);
 /* Closes the connection and frees the struct; NULL is allowed. */
@@ -60,7 +69,9 @@ int quira_connection_set_role_password(QuiraConnection* connection, const char* 
 static inline int quira_connection_valid(const QuiraConnection* connection) {
     return connection != NULL && connection->magic == QUIRA_CONNECTION_MAGIC &&
            connection->version == QUIRA_CONNECTION_VERSION &&
-           strncmp(connection->driver, "SQLITE", sizeof connection->driver) == 0 &&
+           (strncmp(connection->driver, QUIRA_ENGINE_SQLITE, sizeof connection->driver) == 0 ||
+            strncmp(connection->driver, QUIRA_ENGINE_POSTGRESQL, sizeof connection->driver) ==
+                0) &&
            connection->native != NULL;
 }
 

@@ -83,4 +83,8 @@ QString RolePassword() {
     return Setting("QUIRA_ROLE_PASSWORD", QStringLiteral("role_password"));
 }
 
+QString DatabaseConnection() {
+    return Setting("QUIRA_DATABASE", QStringLiteral("connection")).trimmed();
+}
+
 } // namespace ModuleSettings

@@ -4,14 +4,18 @@
 #include "RolePassword.h"
 #include "ServerClock.h"
 #include "SuiteDatabase.h"
+#include "SuiteTarget.h"
 #include "platform/base/Exception.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
+#include "server/postgres/PgServerApi.h"
+#include "server/postgres/PgSuiteSchema.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
+#include <libpq-fe.h>
 #include <limits>
 #include <new>
 
@@ -36,13 +40,34 @@ int Succeed(char* error, size_t size) {
     return QUIRA_OK;
 }
 
-// Runs one of the suite's routines on the connection, whichever copy registered it.
-void CallRoutine(sqlite3* db, const char* sql, const double* values, int count) {
-    TSqliteStmt stmt(db, sql);
-    for (int i = 0; i < count; ++i)
-        stmt.Bind(i + 1, values[i] != values[i] ? QVariant() : QVariant(values[i])); // NaN: NULL
+bool IsPostgres(const QuiraConnection* connection) {
+    return strncmp(connection->driver, QUIRA_ENGINE_POSTGRESQL, sizeof connection->driver) == 0;
+}
+
+sqlite3* Sqlite(const QuiraConnection* connection) {
+    return static_cast<sqlite3*>(connection->native);
+}
+
+PGconn* Postgres(const QuiraConnection* connection) {
+    return static_cast<PGconn*>(connection->native);
+}
+
+// Runs one of the suite's routines on the connection, whichever copy registered it; the
+// two texts are the routine's call on each engine. NaN stands for NULL.
+void CallRoutine(const QuiraConnection* connection, const char* sqliteSql, const char* pgSql,
+                 const double* values, int count) {
+    auto value = [](double v) { return v != v ? QVariant() : QVariant(v); };
+    if (IsPostgres(connection)) {
+        QVariantList list;
+        for (int i = 0; i < count; ++i) list << value(values[i]);
+        PgServerApi::Exec(Postgres(connection), QString::fromLatin1(pgSql), list);
+        return;
+    }
+    TSqliteStmt stmt(Sqlite(connection), sqliteSql);
+    for (int i = 0; i < count; ++i) stmt.Bind(i + 1, value(values[i]));
     stmt.Run();
 }
+
 
 // Text from a C caller, which must be UTF-8: a silent replacement of a bad byte would open
 // another file or set another password than the one meant.
@@ -58,7 +83,7 @@ template <typename F> int Guard(QuiraConnection* connection, char* error, size_t
     if (!quira_connection_valid(connection))
         return Fail(error, size, QStringLiteral("Conexão inválida"));
     try {
-        body(connection->native);
+        body(connection);
         return Succeed(error, size);
     } catch (const Exception& e) {
         return Fail(error, size, e.Message());
@@ -78,18 +103,25 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
     *connection = nullptr;
     try {
         const QString p = Utf8(path, QStringLiteral("O caminho do banco de dados"));
-        sqlite3* db = (flags & QUIRA_OPEN_CREATE)
-                          ? TSuiteDatabase::OpenOrCreate(p, flags & QUIRA_OPEN_DEMO)
-                          : TSuiteDatabase::Open(p);
         auto* c = new (std::nothrow) QuiraConnection{};
-        if (!c) {
-            SqliteApi::Close(db);
-            return Fail(error, error_size, QStringLiteral("Memória insuficiente"));
-        }
+        if (!c) return Fail(error, error_size, QStringLiteral("Memória insuficiente"));
         c->magic = QUIRA_CONNECTION_MAGIC;
         c->version = QUIRA_CONNECTION_VERSION;
-        memcpy(c->driver, "SQLITE", 7);
-        c->native = db;
+        try {
+            if (SuiteTarget::IsPostgres(p)) {
+                c->native = SuiteTarget::OpenServer(p, flags & QUIRA_OPEN_CREATE,
+                                                     flags & QUIRA_OPEN_DEMO);
+                strncpy(c->driver, QUIRA_ENGINE_POSTGRESQL, sizeof c->driver - 1);
+            } else {
+                c->native = (flags & QUIRA_OPEN_CREATE)
+                                ? TSuiteDatabase::OpenOrCreate(p, flags & QUIRA_OPEN_DEMO)
+                                : TSuiteDatabase::Open(p);
+                strncpy(c->driver, QUIRA_ENGINE_SQLITE, sizeof c->driver - 1);
+            }
+        } catch (...) {
+            delete c;
+            throw;
+        }
         *connection = c;
         return Succeed(error, error_size);
     } catch (const Exception& e) {
@@ -101,7 +133,12 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
 
 void quira_connection_close(QuiraConnection* connection) {
     if (!connection) return;
-    if (connection->magic == QUIRA_CONNECTION_MAGIC) SqliteApi::Close(connection->native);
+    if (connection->magic == QUIRA_CONNECTION_MAGIC && connection->native) {
+        if (IsPostgres(connection))
+            PQfinish(Postgres(connection));
+        else
+            SqliteApi::Close(Sqlite(connection));
+    }
     connection->magic = 0;
     connection->native = nullptr;
     delete connection;
@@ -109,8 +146,9 @@ void quira_connection_close(QuiraConnection* connection) {
 
 int quira_connection_set_company(QuiraConnection* connection, double company, char* error,
                                  size_t error_size) {
-    return Guard(connection, error, error_size, [&](sqlite3* db) {
-        CallRoutine(db, "SELECT \"QUIRA.PKG_QUIRA.SET_EMPRESA\"(?1)", &company, 1);
+    return Guard(connection, error, error_size, [&](QuiraConnection* c) {
+        CallRoutine(c, "SELECT \"QUIRA.PKG_QUIRA.SET_EMPRESA\"(?1)",
+                    "SELECT quira.pkg_quira$set_empresa($1::double precision)", &company, 1);
     });
 }
 
@@ -118,22 +156,33 @@ int quira_connection_set_restrictions(QuiraConnection* connection, int no_insert
                                       int no_delete, char* error, size_t error_size) {
     auto value = [](int v) { return v < 0 ? std::numeric_limits<double>::quiet_NaN() : double(v); };
     const double values[] = {value(no_insert), value(no_update), value(no_delete)};
-    return Guard(connection, error, error_size, [&](sqlite3* db) {
-        CallRoutine(db, "SELECT \"QUIRA.PKG_QUIRA.SET_RESTRICOES\"(?1, ?2, ?3)", values, 3);
+    return Guard(connection, error, error_size, [&](QuiraConnection* c) {
+        CallRoutine(c, "SELECT \"QUIRA.PKG_QUIRA.SET_RESTRICOES\"(?1, ?2, ?3)",
+                    "SELECT quira.pkg_quira$set_restricoes($1::double precision, "
+                    "$2::double precision, $3::double precision)",
+                    values, 3);
     });
 }
 
 int quira_connection_set_clock_offset(QuiraConnection* connection, double seconds, char* error,
                                       size_t error_size) {
-    return Guard(connection, error, error_size,
-                 [&](sqlite3* db) { ServerClock::SetOffset(db, seconds); });
+    return Guard(connection, error, error_size, [&](QuiraConnection* c) {
+        if (IsPostgres(c))
+            TPgSuiteSchema::SetClockOffset(Postgres(c), seconds);
+        else
+            ServerClock::SetOffset(Sqlite(c), seconds);
+    });
 }
 
 int quira_connection_set_role_password(QuiraConnection* connection, const char* role,
                                        const char* password, char* error, size_t error_size) {
-    return Guard(connection, error, error_size, [&](sqlite3* db) {
-        TRolePassword::Set(db, Utf8(role, QStringLiteral("O nome do papel")),
-                           Utf8(password, QStringLiteral("A senha do papel")));
+    return Guard(connection, error, error_size, [&](QuiraConnection* c) {
+        const QString r = Utf8(role, QStringLiteral("O nome do papel"));
+        const QString p = Utf8(password, QStringLiteral("A senha do papel"));
+        if (IsPostgres(c))
+            TPgSuiteSchema::SetRolePassword(Postgres(c), r, p);
+        else
+            TRolePassword::Set(Sqlite(c), r, p);
     });
 }
 

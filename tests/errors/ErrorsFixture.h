@@ -24,11 +24,11 @@ protected:
         app_->OnException = [](QObject* sender, const Exception& e) {
             F_Erro->Translate(sender, e);
         };
-        sqlite3_trace_v2(host_->native, SQLITE_TRACE_STMT, &ErrorsFixture::Trace, this);
+        sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), SQLITE_TRACE_STMT, &ErrorsFixture::Trace, this);
     }
 
     void TearDown() override {
-        sqlite3_trace_v2(host_->native, 0, nullptr, nullptr);
+        sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), 0, nullptr, nullptr);
         delete app_;
         F_Erro = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -86,7 +86,7 @@ TEST_F(InconsistencyPathTest, AFailingReportStillClearsAndPassesItsErrorOn) {
     UsedEntry();
     // Reading the stored inconsistencies is refused; storing and deleting them is not.
     sqlite3_set_authorizer(
-        host_->native,
+        static_cast<sqlite3*>(host_->native),
         [](void*, int action, const char* table, const char*, const char*, const char*) {
             return action == SQLITE_READ && table &&
                            QByteArray(table).contains("INCONSISTENCIA_CONTABILIZACAO")
@@ -102,7 +102,7 @@ TEST_F(InconsistencyPathTest, AFailingReportStillClearsAndPassesItsErrorOn) {
     });
     Handler([this] { DeleteRegisterEntry(160); });
     EXPECT_TRUE(driver.Done());
-    sqlite3_set_authorizer(host_->native, nullptr, nullptr);
+    sqlite3_set_authorizer(static_cast<sqlite3*>(host_->native), nullptr, nullptr);
 
     EXPECT_TRUE(boxText.contains(QLatin1String("INCONSISTENCIA_CONTABILIZACAO"))) << boxText;
     EXPECT_EQ(Calls(QStringLiteral("ZERA_INCONSISTENCIA")), 1);
@@ -116,7 +116,7 @@ TEST_F(InconsistencyPathTest, AnErrorWhileTheReportIsCreatedIsShownAndTheReportS
     UsedEntry();
     char error[256];
     ASSERT_EQ(quira_connection_set_company(host_, 1, error, sizeof error), QUIRA_OK) << error;
-    ASSERT_EQ(sqlite3_exec(host_->native,
+    ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(host_->native),
                            "ALTER TABLE \"QUIRA_FIS.EMPRESA\" RENAME TO \"QUIRA_FIS.EMPRESA_OFF\"",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);

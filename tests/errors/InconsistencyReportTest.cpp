@@ -54,7 +54,7 @@ protected:
     void Store(int empresa, const QString& data, int chave, const QString& especie,
                const QString& documento, const QString& descricao) {
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(host_->native,
+        ASSERT_EQ(sqlite3_prepare_v2(static_cast<sqlite3*>(host_->native),
                                      "INSERT INTO \"QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                                      -1, &stmt, nullptr),
@@ -78,7 +78,7 @@ protected:
                            "SELECT 1, '2024-03-05 00:00:00', i, 'NF-E', i, 'sem histórico' FROM n")
                 .arg(count)
                 .toUtf8();
-        ASSERT_EQ(sqlite3_exec(host_->native, sql.constData(), nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(host_->native), sql.constData(), nullptr, nullptr, nullptr),
                   SQLITE_OK);
     }
 

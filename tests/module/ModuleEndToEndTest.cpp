@@ -158,7 +158,7 @@ TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
     dbSync_(nullptr, host_, nullptr);
     ASSERT_EQ(Language(), 3);
     HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
-    SqliteApi::Exec(host_->native, "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
+    SqliteApi::Exec(static_cast<sqlite3*>(host_->native), "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
     {
         // Still bound: the error dialog reports it.
         ModalDriver driver;

@@ -12,11 +12,11 @@ class ReportsFixture : public SuiteDbFixture {
 protected:
     void SetUp() override {
         SuiteDbFixture::SetUp();
-        SqliteApi::Trace(host_->native, &trace_);
+        SqliteApi::Trace(static_cast<sqlite3*>(host_->native), &trace_);
     }
 
     void TearDown() override {
-        SqliteApi::Trace(host_->native, nullptr);
+        SqliteApi::Trace(static_cast<sqlite3*>(host_->native), nullptr);
         SuiteDbFixture::TearDown();
     }
 

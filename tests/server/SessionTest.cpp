@@ -13,7 +13,7 @@ protected:
         other_ = std::make_unique<TDatabase>();
         other_->SetDatabaseName(QStringLiteral("Other"));
         other_->SetDriverName(QStringLiteral("ORACLE"));
-        other_->SetHandle(QStringLiteral("SQLITE"), second_->native);
+        other_->SetHandle(QStringLiteral("SQLITE"), static_cast<sqlite3*>(second_->native));
     }
 
     void TearDown() override {

@@ -1,0 +1,89 @@
+#include "SuiteTarget.h"
+
+#include "platform/db/EDatabaseError.h"
+#include "server/postgres/PgServerApi.h"
+#include "server/postgres/PgSuiteSchema.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace SuiteTarget {
+
+namespace {
+
+struct TOptionsDeleter {
+    void operator()(PQconninfoOption* o) const { PQconninfoFree(o); }
+};
+using TOptions = std::unique_ptr<PQconninfoOption, TOptionsDeleter>;
+
+TOptions Parse(const QString& target) {
+    char* error = nullptr;
+    TOptions options(PQconninfoParse(target.toUtf8().constData(), &error));
+    PQfreemem(error);
+    return options;
+}
+
+} // namespace
+
+bool IsPostgres(const QString& target) {
+    static const QRegularExpression keyValue(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
+    return target.startsWith(QLatin1String("postgresql://")) ||
+           target.startsWith(QLatin1String("postgres://")) || keyValue.match(target).hasMatch();
+}
+
+bool HasPassword(const QString& target) {
+    if (!IsPostgres(target)) return false;
+    const TOptions options = Parse(target);
+    for (const PQconninfoOption* o = options.get(); o && o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) return true;
+    return false;
+}
+
+QString Display(const QString& target) {
+    if (!IsPostgres(target)) return target;
+    const TOptions options = Parse(target);
+    if (!options) return QStringLiteral("(cadeia de conexão ilegível)");
+    // Rebuilt from what libpq read, so that a password is left out wherever it was written.
+    QStringList parts;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+        if (!o->val || !*o->val || qstrcmp(o->keyword, "password") == 0) continue;
+        QString value = QString::fromUtf8(o->val);
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('\''), QLatin1String("\\'"));
+        parts << QStringLiteral("%1='%2'").arg(QString::fromLatin1(o->keyword), value);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+PGconn* OpenServer(const QString& conninfo, bool create, bool demo) {
+    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        // libpq's text names the server and the reason, never the password.
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw EDatabaseError(message);
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    try {
+        if (create) {
+            TPgSuiteSchema::CreateOrUpgrade(conn);
+            if (demo &&
+                PgServerApi::Value(conn, QStringLiteral("SELECT count(*) FROM quira_fis.historico"))
+                        .toInt() == 0)
+                TPgSuiteSchema::FillDemo(conn);
+        } else if (TPgSuiteSchema::Version(conn) == 0) {
+            throw EDatabaseError(
+                QStringLiteral("O banco de dados do servidor não tem os objetos da suíte "
+                               "(crie-os com quira-db create)"));
+        }
+        TPgSuiteSchema::SetUpSession(conn);
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
+    return conn;
+}
+
+} // namespace SuiteTarget

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+typedef struct pg_conn PGconn;
+
+// Where the suite's database is: a file of the embedded engine, or a PostgreSQL server named
+// by a connection string (postgresql://... or postgres://..., or key=value settings).
+namespace SuiteTarget {
+
+bool IsPostgres(const QString& target);
+// Whether a connection string carries a password of its own (in the URI's user part or as
+// a password setting). A string that libpq cannot read carries none.
+bool HasPassword(const QString& target);
+// The target as it may be shown or logged: a connection string without its password.
+QString Display(const QString& target);
+// A connection to the server, its session set up for the suite. With create, the suite's
+// objects are made or upgraded first (a superuser's work), and with demo the demo rows go
+// into an empty register; without it, a database without the suite's objects is refused.
+// The caller closes it with PQfinish.
+PGconn* OpenServer(const QString& conninfo, bool create, bool demo);
+
+} // namespace SuiteTarget
