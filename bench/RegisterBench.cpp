@@ -8,7 +8,8 @@
 // many rows as the first screen shows. The same on a 10,000-entry register shows whether the
 // screen's own part grows with the register. Medians of several passes.
 //
-//   build/bench/bench_register [entries]      (default 1,000,000)
+//   build/bench/bench_register [entries] [--statements]    (default 1,000,000 entries;
+//   --statements prints what each step ran)
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
 
@@ -27,6 +28,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
 #include <functional>
@@ -141,8 +143,9 @@ void Click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-enum TStep { kOpen, kSortCode, kSortDescription, kFilter, kSteps };
-const char* const kStepNames[] = {"open", "sort by code", "sort by description", "filter"};
+enum TStep { kOpen, kSortCode, kSortDescription, kFilter, kSave, kSteps };
+const char* const kStepNames[] = {"open", "sort by code", "sort by description", "filter",
+                                  "save a new entry"};
 
 struct TTimes {
     std::vector<double> layer[kSteps], engine[kSteps];
@@ -151,6 +154,9 @@ struct TTimes {
 
 class TBench {
 public:
+    // Prints the statements of each step (of the first pass) as they were captured.
+    static inline bool showStatements = false;
+
     TBench(void* library, QuiraConnection* connection)
         : connection_(connection),
           dbSync_(
@@ -189,6 +195,15 @@ public:
                 if (!d.contains(QLatin1String("ESTORNO"))) Fail("the filter was not applied");
             if (ShownColumn(grid, 1).isEmpty()) Fail("the filter left no rows");
             Close(screen);
+
+            // A new entry saved from the editor, on a screen as it opens.
+            screen = OpenScreen();
+            grid = GridOf(screen);
+            const QString description = QStringLiteral("NOVO %1 %2").arg(pass).arg(qint64(this));
+            NewEntry(screen, description, ok);
+            Record(times, kSave, keep, Repainted(grid, ok));
+            if (!Stored(description)) Fail("the new entry was not stored");
+            Close(screen);
         }
         sqlite3_trace_v2(connection_->native, 0, nullptr, nullptr);
         return times;
@@ -208,6 +223,11 @@ private:
 
     void Record(TTimes& times, TStep step, bool keep, double layer) {
         const double engine = Engine(connection_->native, capture_.statements, Rows());
+        if (showStatements && !keep) {
+            std::printf("-- %s: %zu statement(s)\n", kStepNames[step], capture_.statements.size());
+            for (const std::string& sql : capture_.statements)
+                std::printf("%s\n", sql.c_str());
+        }
         if (!keep) return;
         times.layer[step].push_back(layer);
         times.engine[step].push_back(engine);
@@ -278,6 +298,43 @@ private:
         if (!answered) Fail("the filter dialog did not come");
     }
 
+    // Opens the editor with the screen's button, types a description and saves; `saved`
+    // receives the moment the save button is clicked.
+    void NewEntry(QWidget* screen, const QString& description, Clock::time_point& saved) {
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            QWidget* editor = QApplication::activeModalWidget();
+            if (!editor || editor->objectName() != QLatin1String("F_HistoricoDetalhe")) {
+                QTimer::singleShot(1, answer);
+                return;
+            }
+            auto* edit = Child<QLineEdit>(editor, "DBEdit1");
+            edit->setFocus();
+            QTest::keyClicks(edit, description);
+            answered = true;
+            capture_.statements.clear();
+            capture_.on = true;
+            saved = Clock::now();
+            Click(Child<QAbstractButton>(editor, "B_Grava"));
+        };
+        QTimer::singleShot(0, answer);
+        Click(Child<QAbstractButton>(screen, "B_Novo"));
+        capture_.on = false;
+        if (!answered) Fail("the editor did not come");
+    }
+
+    bool Stored(const QString& description) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(connection_->native,
+                           "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO\" WHERE DESCRICAO = ?1", -1,
+                           &stmt, nullptr);
+        const QByteArray text = description.toUtf8();
+        sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        const bool found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        sqlite3_finalize(stmt);
+        return found;
+    }
+
     // Chooses an item of a list with the keyboard.
     static void Pick(QComboBox* box, const QString& item) {
         box->setFocus();
@@ -327,7 +384,10 @@ QuiraConnection* Generate(const QString& path, qint64 entries) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const qint64 large = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    QStringList args = app.arguments().mid(1);
+    TBench::showStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+    const qint64 large = args.isEmpty() ? 1000000 : args.first().toLongLong();
+    if (large < 1) Fail("usage: bench_register [entries] [--statements]");
     const qint64 small = 10000;
     const int passes = 7;
     QTemporaryDir dir;
@@ -342,7 +402,7 @@ int main(int argc, char** argv) {
 
     std::printf("medians of %d passes; first screen %d rows; times in ms\n", passes - 1,
                 times[1].rows);
-    std::printf("%-20s %10s %10s %10s %7s %10s\n", "", "entries", "screen", "engine", "ratio",
+    std::printf("%-20s %10s %10s %10s %8s %10s\n", "", "entries", "screen", "engine", "ratio",
                 "screen-eng");
     double part[2][kSteps];
     for (int s = 0; s < kSteps; ++s) {
@@ -350,14 +410,26 @@ int main(int argc, char** argv) {
             const double layer = Median(times[i].layer[s]) * 1000;
             const double engine = Median(times[i].engine[s]) * 1000;
             part[i][s] = layer - engine;
-            std::printf("%-20s %10lld %10.2f %10.2f %7.2f %10.2f\n", kStepNames[s],
+            std::printf("%-20s %10lld %10.2f %10.2f %8.2f %10.2f\n", kStepNames[s],
                         i ? large : small, layer, engine, layer / engine, part[i][s]);
         }
     }
     std::printf("the screen's own part (screen - engine), %lld entries against %lld:\n", large,
                 small);
-    for (int s = 0; s < kSteps; ++s)
-        std::printf("  %-20s %.2f\n", kStepNames[s], part[1][s] / part[0][s]);
+    for (int s = 0; s < kSteps; ++s) {
+        // Where the engine's own work is long, its spread from pass to pass hides a part of a
+        // few milliseconds: the ratio of parts says nothing then.
+        const auto [low, high] =
+            std::minmax_element(times[1].engine[s].begin(), times[1].engine[s].end());
+        const double spread = (*high - *low) * 1000;
+        if (spread > std::abs(part[0][s]) + std::abs(part[1][s]))
+            std::printf("  %-20s within the engine's spread of %.0f ms (ratio screen/engine "
+                        "%.2f)\n",
+                        kStepNames[s], spread,
+                        Median(times[1].layer[s]) / Median(times[1].engine[s]));
+        else
+            std::printf("  %-20s %.2f\n", kStepNames[s], part[1][s] / part[0][s]);
+    }
 
     auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
     if (libExit) libExit();
