@@ -8,8 +8,9 @@
 // many rows as the first screen shows. The same on a 10,000-entry register shows whether the
 // screen's own part grows with the register. Medians of several passes.
 //
-//   build/bench/bench_register [entries] [--statements]    (default 1,000,000 entries;
-//   --statements prints what each step ran)
+//   build/bench/bench_register [entries] [--statements] [--screenshots FOLDER]
+//   (default 1,000,000 entries; --statements prints what each step ran, --screenshots saves
+//   the screens of the first pass)
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
 
@@ -149,6 +150,9 @@ const char* const kStepNames[] = {"open", "sort by code", "sort by description",
 
 struct TTimes {
     std::vector<double> layer[kSteps], engine[kSteps];
+    // The engine stepping as many rows as the screen read, which reads ahead of what it shows.
+    std::vector<double> engineRead[kSteps];
+    int rowsRead[kSteps] = {};
     int rows = 0;
 };
 
@@ -156,9 +160,11 @@ class TBench {
 public:
     // Prints the statements of each step (of the first pass) as they were captured.
     static inline bool showStatements = false;
+    // Where the screens of the first pass are saved as pictures, when set.
+    static inline QString screenshots;
 
-    TBench(void* library, QuiraConnection* connection)
-        : connection_(connection),
+    TBench(void* library, QuiraConnection* connection, qint64 entries)
+        : connection_(connection), entries_(entries),
           dbSync_(
               reinterpret_cast<void (*)(void*, QuiraConnection*, void*)>(dlsym(library, "DBSync"))),
           open_(
@@ -177,10 +183,13 @@ public:
             Measure(times, kOpen, keep, [&] { screen = OpenScreen(); });
             QTableView* grid = GridOf(screen);
             times.rows = VisibleRows(grid);
+            if (!keep) Picture(screen, "opened");
             Measure(times, kSortCode, keep, [&] { ClickTitle(grid, 0); });
             CheckSorted(grid, 0);
+            if (!keep) Picture(screen, "sorted-by-code");
             Measure(times, kSortDescription, keep, [&] { ClickTitle(grid, 1); });
             CheckSorted(grid, 1);
+            if (!keep) Picture(screen, "sorted-by-description");
             Close(screen);
 
             // The filter on a screen as it opens, unsorted.
@@ -194,6 +203,7 @@ public:
             for (const QString& d : ShownColumn(grid, 1))
                 if (!d.contains(QLatin1String("ESTORNO"))) Fail("the filter was not applied");
             if (ShownColumn(grid, 1).isEmpty()) Fail("the filter left no rows");
+            if (!keep) Picture(screen, "filtered");
             Close(screen);
 
             // A new entry saved from the editor, on a screen as it opens.
@@ -223,6 +233,8 @@ private:
 
     void Record(TTimes& times, TStep step, bool keep, double layer) {
         const double engine = Engine(connection_->native, capture_.statements, Rows());
+        const int read = grid_->model()->rowCount();
+        const double engineRead = Engine(connection_->native, capture_.statements, read);
         if (showStatements && !keep) {
             std::printf("-- %s: %zu statement(s)\n", kStepNames[step], capture_.statements.size());
             for (const std::string& sql : capture_.statements)
@@ -231,9 +243,20 @@ private:
         if (!keep) return;
         times.layer[step].push_back(layer);
         times.engine[step].push_back(engine);
+        times.engineRead[step].push_back(engineRead);
+        times.rowsRead[step] = read;
     }
 
     int Rows() const { return rows_; }
+
+    void Picture(QWidget* screen, const char* name) const {
+        if (screenshots.isEmpty()) return;
+        const QString file = QStringLiteral("%1/register-%2-%3.png")
+                                 .arg(screenshots)
+                                 .arg(entries_)
+                                 .arg(QLatin1String(name));
+        if (!screen->grab().save(file)) Fail("a picture could not be saved");
+    }
 
     QWidget* OpenScreen() {
         const QList<QWidget*> before = Screens();
@@ -248,6 +271,7 @@ private:
             QApplication::processEvents();
         QTableView* grid = GridOf(screen);
         grid->viewport()->repaint();
+        grid_ = grid;
         rows_ = VisibleRows(grid);
         if (rows_ == 0) Fail("the register shows no rows");
         return screen;
@@ -361,9 +385,11 @@ private:
     }
 
     QuiraConnection* connection_;
+    qint64 entries_;
     void (*dbSync_)(void*, QuiraConnection*, void*);
     void (*open_)(void*, unsigned char);
     TCapture capture_;
+    QPointer<QTableView> grid_;
     int rows_ = 0;
 };
 
@@ -386,8 +412,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     TBench::showStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+    const qsizetype pictures = args.indexOf(QStringLiteral("--screenshots"));
+    if (pictures >= 0 && pictures + 1 < args.size()) {
+        TBench::screenshots = args[pictures + 1];
+        args.remove(pictures, 2);
+    }
     const qint64 large = args.isEmpty() ? 1000000 : args.first().toLongLong();
-    if (large < 1) Fail("usage: bench_register [entries] [--statements]");
+    if (large < 1) Fail("usage: bench_register [entries] [--statements] [--screenshots FOLDER]");
     const qint64 small = 10000;
     const int passes = 7;
     QTemporaryDir dir;
@@ -398,7 +429,7 @@ int main(int argc, char** argv) {
 
     TTimes times[2];
     for (int i = 0; i < 2; ++i)
-        times[i] = TBench(library, connections[i]).Run(passes);
+        times[i] = TBench(library, connections[i], i ? large : small).Run(passes);
 
     std::printf("medians of %d passes; first screen %d rows; times in ms\n", passes - 1,
                 times[1].rows);
@@ -414,6 +445,17 @@ int main(int argc, char** argv) {
                         i ? large : small, layer, engine, layer / engine, part[i][s]);
         }
     }
+    std::printf("the screen reads ahead of what it shows; the engine stepping as many rows, "
+                "%lld entries:\n",
+                large);
+    for (int s = 0; s < kSave; ++s)
+        std::printf("  %-20s %8d rows %10.2f ms, ratio screen/engine %.2f\n", kStepNames[s],
+                    times[1].rowsRead[s], Median(times[1].engineRead[s]) * 1000,
+                    Median(times[1].layer[s]) / Median(times[1].engineRead[s]));
+    // The save's statements are the transaction and the insert; the rows come from the
+    // list's own statement, read to its end before the insert ran.
+    std::printf("  %-20s the list holds %d rows after the save\n", kStepNames[kSave],
+                times[1].rowsRead[kSave]);
     std::printf("the screen's own part (screen - engine), %lld entries against %lld:\n", large,
                 small);
     for (int s = 0; s < kSteps; ++s) {
