@@ -5,11 +5,14 @@
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "server/QuiraEngine.h"
+#include "server/RegisterGenerator.h"
 #include "server/RolePassword.h"
 #include "server/ServerClock.h"
 #include "server/SuiteDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
@@ -20,7 +23,8 @@
 namespace {
 
 const char* const kUsage = R"(Uso:
-  quira-db create CAMINHO [--demo] [--role-password-stdin] [--clock-offset DESLOCAMENTO]
+  quira-db create CAMINHO [--demo] [--entries N] [--role-password-stdin]
+                          [--clock-offset DESLOCAMENTO]
   quira-db sql CAMINHO [--tsv] [--company N] [--no-insert V] [--no-update V] [--no-delete V]
                        [--clock-offset DESLOCAMENTO]
   quira-db set-role-password CAMINHO [--role-password-stdin]
@@ -29,6 +33,10 @@ create   cria o banco de dados da suíte em CAMINHO (que não pode existir); --d
          com dados de demonstração. A senha da atribuição QUIRA_USER vem da variável de
          ambiente QUIRA_ROLE_PASSWORD ou, com --role-password-stdin, da primeira linha da
          entrada padrão; sem ela a atribuição fica sem senha e SET ROLE é recusado.
+         --entries N      acrescenta N históricos gerados (códigos únicos, descrições de
+                          tamanhos variados, tipos, indicadores e alguns históricos de
+                          estorno), para experimentar as telas com muitos registros; os
+                          mesmos N geram sempre os mesmos históricos
 sql      executa os comandos Oracle da entrada padrão, separados como no SQL*Plus: um ';' no
          fim da linha encerra o comando; um bloco que começa com BEGIN ou DECLARE termina
          numa linha só com '/'. Cada comando é confirmado ao terminar bem. Um erro vai para a
@@ -68,6 +76,7 @@ struct TOptions {
     QString command;
     QString path;
     bool demo = false;
+    qint64 entries = 0;
     bool tsv = false;
     bool passwordFromStdin = false;
     std::optional<double> clockOffset;
@@ -98,6 +107,13 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
         };
         if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
             o.demo = true;
+        } else if (a == QLatin1String("--entries") && o.command == QLatin1String("create")) {
+            const auto v = value();
+            bool ok = false;
+            o.entries = v ? v->toLongLong(&ok) : 0;
+            if (!ok || o.entries < 1 || o.entries > TRegisterGenerator::kMaxEntries)
+                return QStringLiteral("--entries pede um número de 1 a %1")
+                    .arg(TRegisterGenerator::kMaxEntries);
         } else if (a == QLatin1String("--tsv") && o.command == QLatin1String("sql")) {
             o.tsv = true;
         } else if (a == QLatin1String("--role-password-stdin") &&
@@ -252,7 +268,27 @@ int Create(const TOptions& o) {
     const QString password = RolePassword(o.passwordFromStdin);
     sqlite3* db = TSuiteDatabase::Create(o.path, o.demo, password);
     auto conn = TSqliteConnection::Take(db, QStringLiteral("ORACLE"));
-    if (o.clockOffset) ServerClock::SetOffset(db, *o.clockOffset);
+    try {
+        if (o.clockOffset) ServerClock::SetOffset(db, *o.clockOffset);
+        if (o.entries > 0) {
+            QElapsedTimer timer;
+            timer.start();
+            const TRegisterGenerator::TResult r = TRegisterGenerator::Add(db, o.entries);
+            Out() << QStringLiteral("%1 históricos gerados (códigos %2 a %3, %4 com histórico de "
+                                    "estorno) em %5 s.\n")
+                         .arg(o.entries)
+                         .arg(r.firstCode)
+                         .arg(r.lastCode)
+                         .arg(r.reversals)
+                         .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
+        }
+    } catch (...) {
+        // A database left half made would pass for a finished one.
+        conn.reset();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(o.path + QLatin1String(suffix));
+        throw;
+    }
     Out() << "Banco de dados criado em " << o.path
           << (o.demo ? " com dados de demonstração.\n" : ".\n");
     if (password.isEmpty())

@@ -1,0 +1,482 @@
+// The register's browse screen over a generated register, opened by the module as a host
+// opens it (dlopen, DBSync, Ex_F_Historico without waiting) and driven as a user drives it:
+// (a) opening until the first screen of rows is painted, (b) a click on a column title until
+// the sorted first screen is painted (the indexed code, then the description, which the
+// engine must sort whole), (c) a filter entered in the filter dialog, from its OK until the
+// filtered first screen is painted. Each against the engine running the statements the
+// screen ran (taken from the connection's trace, with their bound values) and stepping as
+// many rows as the first screen shows. The same on a 10,000-entry register shows whether the
+// screen's own part grows with the register. Medians of several passes.
+//
+//   build/bench/bench_register [entries] [--statements] [--screenshots FOLDER]
+//   (default 1,000,000 entries; --statements prints what each step ran, --screenshots saves
+//   the screens of the first pass)
+#include "quira_connection.h"
+#include "server/RegisterGenerator.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "bench_register: %s\n", what);
+    std::exit(1);
+}
+
+// The statements a connection starts, with their bound values, while capturing is on.
+struct TCapture {
+    bool on = false;
+    std::vector<std::string> statements;
+};
+
+int OnTrace(unsigned, void* context, void* stmt, void* text) {
+    auto* capture = static_cast<TCapture*>(context);
+    // Statements inside triggers and routines come as comments: their outer one is there.
+    if (!capture->on || std::string_view(static_cast<const char*>(text)).starts_with("--"))
+        return 0;
+    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    capture->statements.emplace_back(expanded ? expanded : static_cast<const char*>(text));
+    sqlite3_free(expanded);
+    return 0;
+}
+
+// The engine on its own: each statement prepared, stepped up to `rows` rows with every
+// column read as its type, and finalized. Statements that write are not repeated.
+double Engine(sqlite3* db, const std::vector<std::string>& statements, int rows) {
+    const auto t0 = Clock::now();
+    long long checksum = 0;
+    for (const std::string& sql : statements) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            Fail(sqlite3_errmsg(db));
+        if (!sqlite3_stmt_readonly(stmt)) {
+            sqlite3_finalize(stmt);
+            continue;
+        }
+        for (int n = 0; n < rows && sqlite3_step(stmt) == SQLITE_ROW; ++n) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    checksum += sqlite3_column_int64(stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    checksum += (long long)sqlite3_column_double(stmt, c);
+                    break;
+                case SQLITE_TEXT:
+                    checksum += sqlite3_column_bytes(stmt, c) ? sqlite3_column_text(stmt, c)[0] : 0;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    const double seconds = Since(t0);
+    return seconds + double(checksum & 1) * 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QList<QWidget*> Screens() {
+    QList<QWidget*> screens;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_Historico") && w->isVisible()) screens << w;
+    return screens;
+}
+
+template <class T = QWidget> T* Child(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child) Fail(name);
+    return child;
+}
+
+QTableView* GridOf(QWidget* screen) {
+    return Child<QTableView>(screen, "DBGrid1");
+}
+
+// Rows the grid shows in its viewport now.
+int VisibleRows(QTableView* grid) {
+    const int last = grid->rowAt(grid->viewport()->height() - 1);
+    return last < 0 ? grid->model()->rowCount() : last + 1;
+}
+
+QStringList ShownColumn(QTableView* grid, int column) {
+    QStringList values;
+    for (int r = 0; r < VisibleRows(grid); ++r)
+        values << grid->model()->index(r, column).data().toString();
+    return values;
+}
+
+void Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+enum TStep { kOpen, kSortCode, kSortDescription, kFilter, kSave, kSteps };
+const char* const kStepNames[] = {"open", "sort by code", "sort by description", "filter",
+                                  "save a new entry"};
+
+struct TTimes {
+    std::vector<double> layer[kSteps], engine[kSteps];
+    // The engine stepping as many rows as the screen read, which reads ahead of what it shows.
+    std::vector<double> engineRead[kSteps];
+    int rowsRead[kSteps] = {};
+    int rows = 0;
+};
+
+class TBench {
+public:
+    // Prints the statements of each step (of the first pass) as they were captured.
+    static inline bool showStatements = false;
+    // Where the screens of the first pass are saved as pictures, when set.
+    static inline QString screenshots;
+
+    TBench(void* library, QuiraConnection* connection, qint64 entries)
+        : connection_(connection), entries_(entries),
+          dbSync_(
+              reinterpret_cast<void (*)(void*, QuiraConnection*, void*)>(dlsym(library, "DBSync"))),
+          open_(
+              reinterpret_cast<void (*)(void*, unsigned char)>(dlsym(library, "Ex_F_Historico"))) {
+        if (!dbSync_ || !open_) Fail("the module lacks its exports");
+    }
+
+    TTimes Run(int passes) {
+        dbSync_(nullptr, connection_, nullptr);
+        sqlite3_trace_v2(connection_->native, SQLITE_TRACE_STMT, OnTrace, &capture_);
+        TTimes times;
+        for (int pass = 0; pass < passes; ++pass) {
+            // A first pass warms the file cache and the screen's statement cache.
+            const bool keep = pass > 0;
+            QWidget* screen = nullptr;
+            Measure(times, kOpen, keep, [&] { screen = OpenScreen(); });
+            QTableView* grid = GridOf(screen);
+            times.rows = VisibleRows(grid);
+            if (!keep) Picture(screen, "opened");
+            Measure(times, kSortCode, keep, [&] { ClickTitle(grid, 0); });
+            CheckSorted(grid, 0);
+            if (!keep) Picture(screen, "sorted-by-code");
+            Measure(times, kSortDescription, keep, [&] { ClickTitle(grid, 1); });
+            CheckSorted(grid, 1);
+            if (!keep) Picture(screen, "sorted-by-description");
+            Close(screen);
+
+            // The filter on a screen as it opens, unsorted.
+            screen = OpenScreen();
+            grid = GridOf(screen);
+            Clock::time_point ok;
+            Filter(screen, QStringLiteral("ESTORNO"), ok);
+            const double layer = Repainted(grid, ok);
+            capture_.on = false;
+            Record(times, kFilter, keep, layer);
+            for (const QString& d : ShownColumn(grid, 1))
+                if (!d.contains(QLatin1String("ESTORNO"))) Fail("the filter was not applied");
+            if (ShownColumn(grid, 1).isEmpty()) Fail("the filter left no rows");
+            if (!keep) Picture(screen, "filtered");
+            Close(screen);
+
+            // A new entry saved from the editor, on a screen as it opens.
+            screen = OpenScreen();
+            grid = GridOf(screen);
+            const QString description = QStringLiteral("NOVO %1 %2").arg(pass).arg(qint64(this));
+            NewEntry(screen, description, ok);
+            Record(times, kSave, keep, Repainted(grid, ok));
+            if (!Stored(description)) Fail("the new entry was not stored");
+            Close(screen);
+        }
+        sqlite3_trace_v2(connection_->native, 0, nullptr, nullptr);
+        return times;
+    }
+
+private:
+    // Times an action that ends with the screen's grid painted, with the statements it ran.
+    void Measure(TTimes& times, TStep step, bool keep, const std::function<void()>& action) {
+        capture_.statements.clear();
+        capture_.on = true;
+        const auto t0 = Clock::now();
+        action();
+        const double layer = Since(t0);
+        capture_.on = false;
+        Record(times, step, keep, layer);
+    }
+
+    void Record(TTimes& times, TStep step, bool keep, double layer) {
+        const double engine = Engine(connection_->native, capture_.statements, Rows());
+        const int read = grid_->model()->rowCount();
+        const double engineRead = Engine(connection_->native, capture_.statements, read);
+        if (showStatements && !keep) {
+            std::printf("-- %s: %zu statement(s)\n", kStepNames[step], capture_.statements.size());
+            for (const std::string& sql : capture_.statements)
+                std::printf("%s\n", sql.c_str());
+        }
+        if (!keep) return;
+        times.layer[step].push_back(layer);
+        times.engine[step].push_back(engine);
+        times.engineRead[step].push_back(engineRead);
+        times.rowsRead[step] = read;
+    }
+
+    int Rows() const { return rows_; }
+
+    void Picture(QWidget* screen, const char* name) const {
+        if (screenshots.isEmpty()) return;
+        const QString file = QStringLiteral("%1/register-%2-%3.png")
+                                 .arg(screenshots)
+                                 .arg(entries_)
+                                 .arg(QLatin1String(name));
+        if (!screen->grab().save(file)) Fail("a picture could not be saved");
+    }
+
+    QWidget* OpenScreen() {
+        const QList<QWidget*> before = Screens();
+        open_(nullptr, 0);
+        QWidget* screen = nullptr;
+        for (QWidget* w : Screens())
+            if (!before.contains(w)) screen = w;
+        if (!screen) Fail("the register did not open");
+        // The platform shows the window once it is exposed; the grid paints then.
+        for (int i = 0;
+             i < 100000 && !(screen->windowHandle() && screen->windowHandle()->isExposed()); ++i)
+            QApplication::processEvents();
+        QTableView* grid = GridOf(screen);
+        grid->viewport()->repaint();
+        grid_ = grid;
+        rows_ = VisibleRows(grid);
+        if (rows_ == 0) Fail("the register shows no rows");
+        return screen;
+    }
+
+    void ClickTitle(QTableView* grid, int column) {
+        QHeaderView* titles = grid->horizontalHeader();
+        QTest::mouseClick(
+            titles->viewport(), Qt::LeftButton, {},
+            QPoint(titles->sectionViewportPosition(column) + 10, titles->height() / 2));
+        grid->viewport()->repaint();
+    }
+
+    static void CheckSorted(QTableView* grid, int column) {
+        const QStringList shown = ShownColumn(grid, column);
+        for (int i = 1; i < shown.size(); ++i) {
+            const bool ordered = column == 0 ? shown[i - 1].toLongLong() <= shown[i].toLongLong()
+                                             : shown[i - 1] <= shown[i];
+            if (!ordered) Fail("a title click did not sort the list");
+        }
+    }
+
+    // Opens the filter dialog with the screen's button and enters "Descrição CONTENDO text"
+    // as a user would; `ok` receives the moment OK is clicked.
+    void Filter(QWidget* screen, const QString& text, Clock::time_point& ok) {
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != QLatin1String("F_FiltroGlobal2")) {
+                QTimer::singleShot(1, answer);
+                return;
+            }
+            for (QToolButton* b : Child(dialog, "DBNavigator1")->findChildren<QToolButton*>())
+                if (b->toolTip() == QLatin1String("Inserir registro")) Click(b);
+            Pick(Child<QComboBox>(dialog, "DBComboBox1"), QStringLiteral("Descrição"));
+            Pick(Child<QComboBox>(dialog, "DBComboBox2"), QStringLiteral("CONTENDO"));
+            auto* value = Child<QLineEdit>(dialog, "DBEdit1");
+            value->setFocus();
+            QTest::keyClicks(value, text);
+            answered = true;
+            capture_.statements.clear();
+            capture_.on = true;
+            ok = Clock::now();
+            Click(Child<QAbstractButton>(dialog, "B_OK"));
+        };
+        QTimer::singleShot(0, answer);
+        Click(Child<QAbstractButton>(screen, "B_Filtro"));
+        if (!answered) Fail("the filter dialog did not come");
+    }
+
+    // Opens the editor with the screen's button, types a description and saves; `saved`
+    // receives the moment the save button is clicked.
+    void NewEntry(QWidget* screen, const QString& description, Clock::time_point& saved) {
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            QWidget* editor = QApplication::activeModalWidget();
+            if (!editor || editor->objectName() != QLatin1String("F_HistoricoDetalhe")) {
+                QTimer::singleShot(1, answer);
+                return;
+            }
+            auto* edit = Child<QLineEdit>(editor, "DBEdit1");
+            edit->setFocus();
+            QTest::keyClicks(edit, description);
+            answered = true;
+            capture_.statements.clear();
+            capture_.on = true;
+            saved = Clock::now();
+            Click(Child<QAbstractButton>(editor, "B_Grava"));
+        };
+        QTimer::singleShot(0, answer);
+        Click(Child<QAbstractButton>(screen, "B_Novo"));
+        capture_.on = false;
+        if (!answered) Fail("the editor did not come");
+    }
+
+    bool Stored(const QString& description) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(connection_->native,
+                           "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO\" WHERE DESCRICAO = ?1", -1,
+                           &stmt, nullptr);
+        const QByteArray text = description.toUtf8();
+        sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        const bool found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        sqlite3_finalize(stmt);
+        return found;
+    }
+
+    // Chooses an item of a list with the keyboard.
+    static void Pick(QComboBox* box, const QString& item) {
+        box->setFocus();
+        for (int i = 0; i < box->count(); ++i)
+            QTest::keyClick(box, Qt::Key_Up);
+        for (int i = 0; i < box->count() && box->currentText() != item; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        if (box->currentText() != item) Fail("an item of the filter dialog is missing");
+    }
+
+    double Repainted(QTableView* grid, Clock::time_point since) {
+        grid->viewport()->repaint();
+        return Since(since);
+    }
+
+    static void Close(QWidget* screen) {
+        QPointer<QWidget> gone(screen);
+        Click(Child<QAbstractButton>(screen, "B_Sair"));
+        for (int i = 0; i < 1000 && gone; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (gone) Fail("the register did not close");
+    }
+
+    QuiraConnection* connection_;
+    qint64 entries_;
+    void (*dbSync_)(void*, QuiraConnection*, void*);
+    void (*open_)(void*, unsigned char);
+    TCapture capture_;
+    QPointer<QTableView> grid_;
+    int rows_ = 0;
+};
+
+QuiraConnection* Generate(const QString& path, qint64 entries) {
+    QuiraConnection* connection = nullptr;
+    char error[512] = "";
+    if (quira_connection_open(path.toUtf8().constData(), QUIRA_OPEN_CREATE, &connection, error,
+                              sizeof error) != QUIRA_OK)
+        Fail(error);
+    const auto t0 = Clock::now();
+    TRegisterGenerator::Add(connection->native, entries);
+    std::printf("generated %lld entries in %.1f s\n", entries, Since(t0));
+    return connection;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    TBench::showStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+    const qsizetype pictures = args.indexOf(QStringLiteral("--screenshots"));
+    if (pictures >= 0 && pictures + 1 < args.size()) {
+        TBench::screenshots = args[pictures + 1];
+        args.remove(pictures, 2);
+    }
+    const qint64 large = args.isEmpty() ? 1000000 : args.first().toLongLong();
+    if (large < 1) Fail("usage: bench_register [entries] [--statements] [--screenshots FOLDER]");
+    const qint64 small = 10000;
+    const int passes = 7;
+    QTemporaryDir dir;
+    QuiraConnection* connections[] = {Generate(dir.filePath(QStringLiteral("small.db")), small),
+                                      Generate(dir.filePath(QStringLiteral("large.db")), large)};
+    void* library = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library) Fail(dlerror());
+
+    TTimes times[2];
+    for (int i = 0; i < 2; ++i)
+        times[i] = TBench(library, connections[i], i ? large : small).Run(passes);
+
+    std::printf("medians of %d passes; first screen %d rows; times in ms\n", passes - 1,
+                times[1].rows);
+    std::printf("%-20s %10s %10s %10s %8s %10s\n", "", "entries", "screen", "engine", "ratio",
+                "screen-eng");
+    double part[2][kSteps];
+    for (int s = 0; s < kSteps; ++s) {
+        for (int i = 0; i < 2; ++i) {
+            const double layer = Median(times[i].layer[s]) * 1000;
+            const double engine = Median(times[i].engine[s]) * 1000;
+            part[i][s] = layer - engine;
+            std::printf("%-20s %10lld %10.2f %10.2f %8.2f %10.2f\n", kStepNames[s],
+                        i ? large : small, layer, engine, layer / engine, part[i][s]);
+        }
+    }
+    std::printf("the screen reads ahead of what it shows; the engine stepping as many rows, "
+                "%lld entries:\n",
+                large);
+    for (int s = 0; s < kSave; ++s)
+        std::printf("  %-20s %8d rows %10.2f ms, ratio screen/engine %.2f\n", kStepNames[s],
+                    times[1].rowsRead[s], Median(times[1].engineRead[s]) * 1000,
+                    Median(times[1].layer[s]) / Median(times[1].engineRead[s]));
+    // The save's statements are the transaction and the insert; the rows come from the
+    // list's own statement, read to its end before the insert ran.
+    std::printf("  %-20s the list holds %d rows after the save\n", kStepNames[kSave],
+                times[1].rowsRead[kSave]);
+    std::printf("the screen's own part (screen - engine), %lld entries against %lld:\n", large,
+                small);
+    for (int s = 0; s < kSteps; ++s) {
+        // Where the engine's own work is long, its spread from pass to pass hides a part of a
+        // few milliseconds: the ratio of parts says nothing then.
+        const auto [low, high] =
+            std::minmax_element(times[1].engine[s].begin(), times[1].engine[s].end());
+        const double spread = (*high - *low) * 1000;
+        if (spread > std::abs(part[0][s]) + std::abs(part[1][s]))
+            std::printf("  %-20s within the engine's spread of %.0f ms (ratio screen/engine "
+                        "%.2f)\n",
+                        kStepNames[s], spread,
+                        Median(times[1].layer[s]) / Median(times[1].engine[s]));
+        else
+            std::printf("  %-20s %.2f\n", kStepNames[s], part[1][s] / part[0][s]);
+    }
+
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
+    if (libExit) libExit();
+    dlclose(library);
+    for (QuiraConnection* c : connections)
+        quira_connection_close(c);
+    return 0;
+}
