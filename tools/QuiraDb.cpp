@@ -1,4 +1,5 @@
-// quira-db: creates, seeds and queries an embedded suite database.
+// quira-db: creates, seeds and queries a suite database: an embedded file or the suite's
+// objects on a PostgreSQL server.
 #include "ResultWriter.h"
 #include "SqlPlusSplitter.h"
 #include "platform/base/Exception.h"
@@ -9,6 +10,8 @@
 #include "server/RolePassword.h"
 #include "server/ServerClock.h"
 #include "server/SuiteDatabase.h"
+#include "server/SuiteTarget.h"
+#include "server/postgres/PgSuiteSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +20,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
+#include <libpq-fe.h>
 #include <optional>
 #include <string>
 
@@ -29,8 +33,14 @@ const char* const kUsage = R"(Uso:
                        [--clock-offset DESLOCAMENTO]
   quira-db set-role-password CAMINHO [--role-password-stdin]
 
+CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
+(postgresql://usuario@servidor:porta/banco ou "host=... dbname=..."), sem a senha: ela vem
+de PGPASSWORD ou de ~/.pgpass.
+
 create   cria o banco de dados da suíte em CAMINHO (que não pode existir); --demo o preenche
-         com dados de demonstração. A senha da atribuição QUIRA_USER vem da variável de
+         com dados de demonstração. Num servidor, cria os objetos da suíte no banco indicado
+         ou os atualiza para esta versão, sem tocar nos dados (pede um superusuário); --demo
+         preenche um cadastro vazio. A senha da atribuição QUIRA_USER vem da variável de
          ambiente QUIRA_ROLE_PASSWORD ou, com --role-password-stdin, da primeira linha da
          entrada padrão; sem ela a atribuição fica sem senha e SET ROLE é recusado.
          --entries N      acrescenta N históricos gerados (códigos únicos, descrições de
@@ -99,6 +109,10 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
     if (args.size() < 2) return QStringLiteral("faltam o comando e o caminho");
     o.command = args[0];
     o.path = args[1];
+    // Anyone on the machine can read a program's arguments.
+    if (SuiteTarget::HasPassword(o.path))
+        return QStringLiteral("a senha do servidor não vai na linha de comando; use PGPASSWORD "
+                              "ou ~/.pgpass");
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> std::optional<QString> {
@@ -198,11 +212,16 @@ QString Feedback(const QString& word, int rows) {
     return QStringLiteral("Comando concluído.");
 }
 
-void RunStatement(TSqliteConnection& conn, const QString& sql, bool tsv) {
+void RunStatement(IDriverConnection& conn, const QString& sql, bool tsv) {
     const QString word = FirstWord(sql);
     if (word == QLatin1String("COMMIT") || word == QLatin1String("ROLLBACK")) {
         // Every statement is committed as it ends: there is nothing pending.
-        if (conn.InTransaction()) conn.ExecDirect(word);
+        if (conn.InTransaction()) {
+            if (word == QLatin1String("COMMIT"))
+                conn.Commit();
+            else
+                conn.Rollback();
+        }
         if (!tsv)
             Out() << (word == QLatin1String("COMMIT") ? "Commit concluído.\n"
                                                       : "Rollback concluído.\n");
@@ -239,7 +258,7 @@ void RunStatement(TSqliteConnection& conn, const QString& sql, bool tsv) {
         Out() << '\n' << rows << " linha(s) selecionada(s).\n\n";
 }
 
-void SetSession(TSqliteConnection& conn, const TOptions& o) {
+void SetSession(IDriverConnection& conn, const TOptions& o) {
     auto call = [&](const QString& sql, const QVariantList& values) {
         auto s = conn.Prepare(sql);
         for (int i = 0; i < values.size(); ++i)
@@ -262,10 +281,35 @@ void SetSession(TSqliteConnection& conn, const TOptions& o) {
     }
 }
 
+struct TPgConnDeleter {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using TPgConn = std::unique_ptr<PGconn, TPgConnDeleter>;
+
+void WarnNoPassword() {
+    Err() << "Aviso: a atribuição QUIRA_USER ficou sem senha; SET ROLE será recusado até que "
+             "uma seja definida (QUIRA_ROLE_PASSWORD ou --role-password-stdin).\n";
+}
+
+// On a server the objects are created, or brought up to this version, in the database the
+// connection string names; what is there already stays.
+int CreateOnServer(const TOptions& o, const QString& password) {
+    if (o.entries > 0) return Usage(QStringLiteral("--entries só vale para um arquivo"));
+    TPgConn conn(SuiteTarget::OpenServer(o.path, true, o.demo));
+    if (!password.isEmpty())
+        TPgSuiteSchema::SetRolePassword(conn.get(), QStringLiteral("QUIRA_USER"), password);
+    if (o.clockOffset) TPgSuiteSchema::SetClockOffset(conn.get(), *o.clockOffset);
+    Out() << "Objetos da suíte prontos em " << SuiteTarget::Display(o.path)
+          << (o.demo ? " (com dados de demonstração num cadastro que estava vazio).\n" : ".\n");
+    if (password.isEmpty()) WarnNoPassword();
+    return 0;
+}
+
 int Create(const TOptions& o) {
     // Refused before the file exists: a failed create leaves nothing behind.
     if (o.clockOffset) ServerClock::CheckOffset(*o.clockOffset);
     const QString password = RolePassword(o.passwordFromStdin);
+    if (SuiteTarget::IsPostgres(o.path)) return CreateOnServer(o, password);
     sqlite3* db = TSuiteDatabase::Create(o.path, o.demo, password);
     auto conn = TSqliteConnection::Take(db, QStringLiteral("ORACLE"));
     try {
@@ -291,9 +335,7 @@ int Create(const TOptions& o) {
     }
     Out() << "Banco de dados criado em " << o.path
           << (o.demo ? " com dados de demonstração.\n" : ".\n");
-    if (password.isEmpty())
-        Err() << "Aviso: a atribuição QUIRA_USER ficou sem senha; SET ROLE será recusado até que "
-                 "uma seja definida (QUIRA_ROLE_PASSWORD ou --role-password-stdin).\n";
+    if (password.isEmpty()) WarnNoPassword();
     return 0;
 }
 
@@ -302,15 +344,28 @@ int SetRolePassword(const TOptions& o) {
     if (password.isEmpty())
         return Usage(
             QStringLiteral("senha não informada (QUIRA_ROLE_PASSWORD ou --role-password-stdin)"));
-    auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
-    TRolePassword::Set(conn->Db(), QStringLiteral("QUIRA_USER"), password);
+    if (SuiteTarget::IsPostgres(o.path)) {
+        TPgConn conn(SuiteTarget::OpenServer(o.path, false, false));
+        TPgSuiteSchema::SetRolePassword(conn.get(), QStringLiteral("QUIRA_USER"), password);
+    } else {
+        auto conn =
+            TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
+        TRolePassword::Set(conn->Db(), QStringLiteral("QUIRA_USER"), password);
+    }
     Out() << "Senha da atribuição QUIRA_USER definida.\n";
     return 0;
 }
 
 int Sql(const TOptions& o) {
-    auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
-    if (o.clockOffset) ServerClock::SetOffset(conn->Db(), *o.clockOffset);
+    std::unique_ptr<IDriverConnection> conn =
+        DriverRegistry::Connect(QStringLiteral("QUIRA"), o.path, QStringLiteral("ORACLE"));
+    if (o.clockOffset) {
+        if (SuiteTarget::IsPostgres(o.path))
+            TPgSuiteSchema::SetClockOffset(static_cast<PGconn*>(conn->NativeHandle()),
+                                           *o.clockOffset);
+        else
+            ServerClock::SetOffset(static_cast<sqlite3*>(conn->NativeHandle()), *o.clockOffset);
+    }
     SetSession(*conn, o);
     TSqlPlusSplitter splitter;
     bool failed = false;

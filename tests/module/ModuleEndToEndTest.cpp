@@ -9,6 +9,7 @@
 #include "platform/db/sqlite/SqliteApi.h"
 #include "quira_connection.h"
 
+#include <libpq-fe.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -68,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(ModuleEndToEndTest, TheFirstCallStartsTheModuleWithoutTouchingTheDatabase) {
+TEST_P(ModuleEndToEndTest, TheFirstCallStartsTheModuleWithoutTouchingTheDatabase) {
     EXPECT_EQ(ModuleApplication(), nullptr); // loading alone runs nothing of the module
     // A handle that cannot be used: start-up still runs, the database stays unconnected.
     ModalDriver driver;
@@ -100,7 +101,7 @@ TEST_F(ModuleEndToEndTest, TheFirstCallStartsTheModuleWithoutTouchingTheDatabase
     EXPECT_LT(owned.indexOf(Named(QStringLiteral("F_Erro"))), owned.indexOf(dataModule));
 }
 
-TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
+TEST_P(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
     HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("2")},
               {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")},
               {QStringLiteral("USER NAME"), QString()}});
@@ -126,7 +127,7 @@ TEST_F(ModuleEndToEndTest, DBSyncTakesOverTheSessionParametersAndTheLanguage) {
     EXPECT_EQ(Language(), 1);
 }
 
-TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
+TEST_P(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
     auto shown = [](QString* text) {
         return [text](QWidget* box) {
             *text = static_cast<QMessageBox*>(box)->text();
@@ -158,7 +159,12 @@ TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
     dbSync_(nullptr, host_, nullptr);
     ASSERT_EQ(Language(), 3);
     HandOver({{QStringLiteral("LANGUAGE"), QStringLiteral("2")}});
-    SqliteApi::Exec(static_cast<sqlite3*>(host_->native), "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
+    if (QString::fromLatin1(host_->driver) == QLatin1String(SuiteEngines::kPostgres))
+        PQclear(PQexec(static_cast<PGconn*>(host_->native),
+                       "ALTER VIEW quira.quira_session RENAME TO quira_session_gone"));
+    else
+        SqliteApi::Exec(static_cast<sqlite3*>(host_->native),
+                        "DROP TABLE temp.\"QUIRA.QUIRA_SESSION\"");
     {
         // Still bound: the error dialog reports it.
         ModalDriver driver;
@@ -171,7 +177,7 @@ TEST_F(ModuleEndToEndTest, AFailingDBSyncShowsTheErrorAndReturnsToTheHost) {
     EXPECT_EQ(Language(), 3);
 }
 
-TEST_F(ModuleEndToEndTest, FailuresOfEveryExportStayInsideTheModule) {
+TEST_P(ModuleEndToEndTest, FailuresOfEveryExportStayInsideTheModule) {
     // A host that calls LibExit before anything else, then twice, then DBSync: nothing
     // leaves.
     EXPECT_NO_THROW(libExit_());
@@ -184,7 +190,7 @@ TEST_F(ModuleEndToEndTest, FailuresOfEveryExportStayInsideTheModule) {
     EXPECT_TRUE(driver.Done());
 }
 
-TEST_F(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
+TEST_P(ModuleEndToEndTest, LibExitTwiceAndUnloadingLeaveTheHostRunning) {
     dbSync_(nullptr, host_, nullptr);
     libExit_();
     EXPECT_EQ(Named(QStringLiteral("DataModule_Library")), nullptr);
@@ -245,3 +251,5 @@ TEST(ModuleHostsTest, EveryOrderOfEndingAndAConsoleHostGetThrough) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ModuleEndToEndTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -126,7 +126,7 @@ protected:
     }
 };
 
-TEST_F(RegisterTest, WaitingShowsTheScreenOnlyWhenTheClocksAgreeWithinThreeHours) {
+TEST_P(RegisterTest, WaitingShowsTheScreenOnlyWhenTheClocksAgreeWithinThreeHours) {
     const struct {
         double offset;
         bool shown;
@@ -155,7 +155,7 @@ TEST_F(RegisterTest, WaitingShowsTheScreenOnlyWhenTheClocksAgreeWithinThreeHours
     }
 }
 
-TEST_F(RegisterTest, WithoutWaitingTheCallReturnsAndEachCallOpensAScreen) {
+TEST_P(RegisterTest, WithoutWaitingTheCallReturnsAndEachCallOpensAScreen) {
     QWidget* first = OpenScreen();
     QWidget* second = OpenScreen();
     ASSERT_TRUE(first && second);
@@ -169,7 +169,7 @@ TEST_F(RegisterTest, WithoutWaitingTheCallReturnsAndEachCallOpensAScreen) {
     EXPECT_TRUE(first->isVisible());
 }
 
-TEST_F(RegisterTest, ANewEntryGetsItsDefaultsAndShowsInTheListOnceSaved) {
+TEST_P(RegisterTest, ANewEntryGetsItsDefaultsAndShowsInTheListOnceSaved) {
     const QString next = QString::number(
         One(QStringLiteral("select max(CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO")).toInt() + 1);
     QWidget* screen = OpenScreen();
@@ -198,7 +198,7 @@ TEST_F(RegisterTest, ANewEntryGetsItsDefaultsAndShowsInTheListOnceSaved) {
     SaveScreenshot(screen, QStringLiteral("register-list"));
 }
 
-TEST_F(RegisterTest, AReversalCodeEqualToTheEntrysOwnIsRefusedAndNothingStored) {
+TEST_P(RegisterTest, AReversalCodeEqualToTheEntrysOwnIsRefusedAndNothingStored) {
     const QString before = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
     QWidget* screen = OpenScreen();
     ASSERT_TRUE(screen);
@@ -232,7 +232,7 @@ TEST_F(RegisterTest, AReversalCodeEqualToTheEntrysOwnIsRefusedAndNothingStored) 
     }
 }
 
-TEST_F(RegisterTest, DeletingGoesOnlyWhereTheDatabaseAllows) {
+TEST_P(RegisterTest, DeletingGoesOnlyWhereTheDatabaseAllows) {
     const QString unused = One(QStringLiteral(
         "select min(CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO H where not exists (select 1 from "
         "QUIRA_FIS.HISTORICO E where E.ID_HISTORICO_ESTORNO = H.ID_HISTORICO) and not exists "
@@ -273,7 +273,7 @@ TEST_F(RegisterTest, DeletingGoesOnlyWhereTheDatabaseAllows) {
     }
 }
 
-TEST_F(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
+TEST_P(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
     // An entry read with an empty ECD flag, and another entry to pick as its reversal.
     const QString code = One(QStringLiteral("select min(CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO "
                                             "where ENVIA_NUM_LANC_ECD is null"));
@@ -337,7 +337,7 @@ TEST_F(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
     EXPECT_EQ(One(stored), QStringLiteral("|0"));
 }
 
-TEST_F(RegisterTest, ASequenceThatCannotBeReadStopsTheNewEntryBeforeTheEditor) {
+TEST_P(RegisterTest, ASequenceThatCannotBeReadStopsTheNewEntryBeforeTheEditor) {
     const QString before = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
     Exec(QStringLiteral("DROP SEQUENCE QUIRA_FIS.SQ_HISTORICO"));
     QWidget* screen = OpenScreen();
@@ -359,7 +359,7 @@ TEST_F(RegisterTest, ASequenceThatCannotBeReadStopsTheNewEntryBeforeTheEditor) {
     EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), before);
 }
 
-TEST_F(RegisterTest, PrintingPreviewsTheListingOfTheGrid) {
+TEST_P(RegisterTest, PrintingPreviewsTheListingOfTheGrid) {
     QWidget* screen = OpenScreen();
     ASSERT_TRUE(screen);
     ModalDriver driver;
@@ -373,7 +373,7 @@ TEST_F(RegisterTest, PrintingPreviewsTheListingOfTheGrid) {
     EXPECT_TRUE(screen->isVisible());
 }
 
-TEST_F(RegisterTest, AUserWhoMayNotChangeRowsGetsTheEditorWithoutItsSearchButton) {
+TEST_P(RegisterTest, AUserWhoMayNotChangeRowsGetsTheEditorWithoutItsSearchButton) {
     char error[256] = "";
     ASSERT_EQ(quira_connection_set_restrictions(host_, 0, 1, 0, error, sizeof error), QUIRA_OK)
         << error;
@@ -399,7 +399,7 @@ TEST_F(RegisterTest, AUserWhoMayNotChangeRowsGetsTheEditorWithoutItsSearchButton
     EXPECT_TRUE(fresh.Done());
 }
 
-TEST_F(RegisterTest, AClickOnAColumnTitleSortsTheListByThatColumn) {
+TEST_P(RegisterTest, AClickOnAColumnTitleSortsTheListByThatColumn) {
     QWidget* screen = OpenScreen();
     ASSERT_TRUE(screen);
     QStringList byDescription;
@@ -414,7 +414,7 @@ TEST_F(RegisterTest, AClickOnAColumnTitleSortsTheListByThatColumn) {
     EXPECT_EQ(GridColumn(screen, 1), byDescription);
 }
 
-TEST_F(RegisterTest, TheEcdBoxStoresOneInEveryLanguage) {
+TEST_P(RegisterTest, TheEcdBoxStoresOneInEveryLanguage) {
     const struct {
         int language;
         const char* codeTitle;
@@ -446,3 +446,5 @@ TEST_F(RegisterTest, TheEcdBoxStoresOneInEveryLanguage) {
         ModalDriver::Click(screen, QStringLiteral("B_Sair"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -1,8 +1,10 @@
 #pragma once
 
-// A test that stands where a host stands: a demo suite database of its own, the host's
-// access to that connection (alias "Host"), and the module loaded at run time with its
-// exports looked up by name. The test target defines QUIRA_MODULE_PATH.
+// A test that stands where a host stands: a demo suite database of its own on the engine
+// the test's parameter names, the host's access to that connection (alias "Host"), and the
+// module loaded at run time with its exports looked up by name. The test target defines
+// QUIRA_MODULE_PATH.
+#include "SuiteEngines.h"
 #include "TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "quira_connection.h"
@@ -10,7 +12,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-class ModuleHostFixture : public ::testing::Test {
+class ModuleHostFixture : public ::testing::TestWithParam<const char*> {
 public:
     using DBSyncFn = void (*)(void*, QuiraConnection*, void*);
     using ExFn = void (*)(void*, unsigned char);
@@ -18,16 +20,19 @@ public:
 
 protected:
     void SetUp() override {
-        char error[256] = "";
-        ASSERT_EQ(
-            quira_connection_open(folder_.Path(QStringLiteral("suite.db")).toUtf8().constData(),
-                                  QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &host_, error, sizeof error),
-            QUIRA_OK)
+        char error[512] = "";
+        QString reason;
+        const QString database = SuiteEngines::NewDemoDatabase(GetParam(), folder_, reason);
+        if (database.isEmpty()) GTEST_SKIP() << reason.toStdString();
+        ASSERT_EQ(quira_connection_open(database.toUtf8().constData(),
+                                        SuiteEngines::OpenFlags(GetParam()), &host_, error,
+                                        sizeof error),
+                  QUIRA_OK)
             << error;
         // The host's own access to its connection, to write the hand-over rows.
         hostDb_.SetDatabaseName(QStringLiteral("Host"));
         hostDb_.SetDriverName(QStringLiteral("ORACLE"));
-        hostDb_.SetHandle(QStringLiteral("SQLITE"), host_->native);
+        hostDb_.SetHandle(QString::fromLatin1(host_->driver), host_->native);
         library_ = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
         dbSync_ = reinterpret_cast<DBSyncFn>(dlsym(library_, "DBSync"));
@@ -41,7 +46,7 @@ protected:
             libExit_();
             dlclose(library_);
         }
-        hostDb_.SetHandle(QStringLiteral("SQLITE"), nullptr);
+        if (host_) hostDb_.SetHandle(QString::fromLatin1(host_->driver), nullptr);
         quira_connection_close(host_);
     }
 
