@@ -105,6 +105,7 @@ double Engine(sqlite3* db, const std::vector<std::string>& statements, int rows)
 }
 
 double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
@@ -205,10 +206,13 @@ public:
             if (ShownColumn(grid, 1).isEmpty()) Fail("the filter left no rows");
             if (!keep) Picture(screen, "filtered");
             Close(screen);
-
-            // A new entry saved from the editor, on a screen as it opens.
-            screen = OpenScreen();
-            grid = GridOf(screen);
+        }
+        // Saves last: a save reads the whole list, which should not weigh on the other steps.
+        for (int pass = 0; pass < passes; ++pass) {
+            const bool keep = pass > 0;
+            QWidget* screen = OpenScreen();
+            QTableView* grid = GridOf(screen);
+            Clock::time_point ok;
             const QString description = QStringLiteral("NOVO %1 %2").arg(pass).arg(qint64(this));
             NewEntry(screen, description, ok);
             Record(times, kSave, keep, Repainted(grid, ok));
@@ -464,7 +468,7 @@ int main(int argc, char** argv) {
         const auto [low, high] =
             std::minmax_element(times[1].engine[s].begin(), times[1].engine[s].end());
         const double spread = (*high - *low) * 1000;
-        if (spread > std::abs(part[0][s]) + std::abs(part[1][s]))
+        if (part[0][s] <= 0 || part[1][s] <= 0 || spread > part[0][s] + part[1][s])
             std::printf("  %-20s within the engine's spread of %.0f ms (ratio screen/engine "
                         "%.2f)\n",
                         kStepNames[s], spread,

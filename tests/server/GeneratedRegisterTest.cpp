@@ -3,7 +3,12 @@
 #include "../support/ModalDriver.h"
 #include "../support/ModuleHostFixture.h"
 #include "../support/QStringPrinter.h"
+#include "platform/db/EDatabaseError.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/sqlite/SqliteApi.h"
+#include "platform/db/sqlite/SqliteStmt.h"
+#include "server/RegisterGenerator.h"
+#include "server/SuiteDatabase.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -174,4 +179,21 @@ TEST(GeneratedRegisterOption, ACountThatIsNoWholeNumberInRangeIsRefusedAndNothin
         EXPECT_TRUE(run.err.contains(QStringLiteral("--entries"))) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path));
     }
+}
+
+TEST(RegisterGenerator, CodesEndAtTheColumnsLimitAndARegisterWithoutRoomGetsNothing) {
+    TempFolder folder;
+    sqlite3* db = TSuiteDatabase::Create(folder.Path(QStringLiteral("x.db")), true);
+    auto count = [db] {
+        TSqliteStmt q(db, "SELECT count(*), max(CODIGO_HISTORICO) FROM \"QUIRA_FIS.HISTORICO\"");
+        q.StepRow();
+        return q.ColumnText(0) + QLatin1Char('|') + q.ColumnText(1);
+    };
+    SqliteApi::Exec(db, "UPDATE \"QUIRA_FIS.HISTORICO\" SET CODIGO_HISTORICO = 999999990 "
+                        "WHERE CODIGO_HISTORICO = 160");
+    EXPECT_THROW(TRegisterGenerator::Add(db, 10), EDatabaseError);
+    EXPECT_EQ(count(), QStringLiteral("60|999999990"));
+    TRegisterGenerator::Add(db, 9);
+    EXPECT_EQ(count(), QStringLiteral("69|999999999"));
+    SqliteApi::Close(db);
 }
