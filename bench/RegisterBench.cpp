@@ -175,7 +175,7 @@ public:
 
     TTimes Run(int passes) {
         dbSync_(nullptr, connection_, nullptr);
-        sqlite3_trace_v2(connection_->native, SQLITE_TRACE_STMT, OnTrace, &capture_);
+        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT, OnTrace, &capture_);
         TTimes times;
         for (int pass = 0; pass < passes; ++pass) {
             // A first pass warms the file cache and the screen's statement cache.
@@ -219,7 +219,7 @@ public:
             if (!Stored(description)) Fail("the new entry was not stored");
             Close(screen);
         }
-        sqlite3_trace_v2(connection_->native, 0, nullptr, nullptr);
+        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), 0, nullptr, nullptr);
         return times;
     }
 
@@ -236,9 +236,9 @@ private:
     }
 
     void Record(TTimes& times, TStep step, bool keep, double layer) {
-        const double engine = Engine(connection_->native, capture_.statements, Rows());
+        const double engine = Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, Rows());
         const int read = grid_->model()->rowCount();
-        const double engineRead = Engine(connection_->native, capture_.statements, read);
+        const double engineRead = Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, read);
         if (showStatements && !keep) {
             std::printf("-- %s: %zu statement(s)\n", kStepNames[step], capture_.statements.size());
             for (const std::string& sql : capture_.statements)
@@ -353,7 +353,7 @@ private:
 
     bool Stored(const QString& description) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(connection_->native,
+        sqlite3_prepare_v2(static_cast<sqlite3*>(connection_->native),
                            "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO\" WHERE DESCRICAO = ?1", -1,
                            &stmt, nullptr);
         const QByteArray text = description.toUtf8();
@@ -404,7 +404,7 @@ QuiraConnection* Generate(const QString& path, qint64 entries) {
                               sizeof error) != QUIRA_OK)
         Fail(error);
     const auto t0 = Clock::now();
-    TRegisterGenerator::Add(connection->native, entries);
+    TRegisterGenerator::Add(static_cast<sqlite3*>(connection->native), entries);
     std::printf("generated %lld entries in %.1f s\n", entries, Since(t0));
     return connection;
 }
