@@ -1,0 +1,197 @@
+// Reading every row of a large result through TQuery on the PostgreSQL driver against
+// libpq's own loop over the same statement, and the first screen of rows against libpq's
+// first rows, on a throwaway cluster.
+//
+//   build/bench/bench_db_read_pg [rows] [passes]   (default 1,000,000 rows, 5 passes)
+#include "../tests/support/PgCluster.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/postgres/PgApi.h"
+#include "platform/db/postgres/PgStatement.h"
+#include "platform/db/postgres/PostgresDriver.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+
+namespace {
+
+const char* const kSelect =
+    "SELECT id, code, name, kind, price, qty, note, city, flag, ref, total FROM t";
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The median of the passes of a measured step.
+double Median(int passes, const std::function<void()>& step) {
+    std::vector<double> times;
+    for (int p = 0; p < passes; ++p) {
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        times.push_back(Seconds(t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Touches every field of a result as libpq gives it (text), as a client reads it.
+long long ReadAll(PGresult* res, long long& rows) {
+    long long checksum = 0;
+    const int n = PQntuples(res), columns = PQnfields(res);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (!PQgetisnull(res, r, c))
+                checksum += PQgetlength(res, r, c) + (unsigned char)PQgetvalue(res, r, c)[0];
+    rows += n;
+    return checksum;
+}
+
+void Exec(PGconn* conn, const char* sql) {
+    try {
+        PgApi::Exec(conn, sql);
+    } catch (const EDatabaseError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    PostgresDriver::Register();
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int passes = argc > 2 ? std::atoi(argv[2]) : 5;
+    PgCluster* cluster = PgCluster::Shared();
+    if (!cluster) {
+        std::fprintf(stderr, "%s\n", qPrintable(PgCluster::MissingReason()));
+        return 2;
+    }
+    const QString conninfo = cluster->CreateDatabase();
+    const PgApi::TConnHandle handle = PgApi::Connect(conninfo);
+    PGconn* conn = handle.get();
+    // The same table as the embedded engine's benchmark, in the server's types.
+    Exec(conn, "CREATE TABLE t (id integer PRIMARY KEY, code numeric(10), name varchar(40), "
+               "kind char(1), price numeric(12,2), qty numeric(6), note varchar(60), "
+               "city varchar(30), flag numeric(1), ref numeric(10), total numeric)");
+    const QByteArray fill =
+        "INSERT INTO t SELECT i, i * 7, 'LANCAMENTO DE ' || (i % 977), "
+        "substr('DCA', i % 3 + 1, 1), (i % 10000) / 100.0, i % 500, "
+        "CASE WHEN i % 4 = 0 THEN NULL ELSE 'observacao ' || i END, "
+        "CASE i % 3 WHEN 0 THEN 'SAO PAULO' WHEN 1 THEN 'RECIFE' ELSE NULL END, i % 2, "
+        "CASE WHEN i % 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM generate_series(1, " +
+        QByteArray::number(rows) + ") i";
+    Exec(conn, fill.constData());
+    Exec(conn, "VACUUM ANALYZE t");
+
+    // libpq's own loop: the whole result at once, every field read.
+    long long count = 0, checksum = 0;
+    const double engine = Median(passes, [&] {
+        count = 0;
+        PgApi::TResult res(PQexec(conn, kSelect));
+        checksum = ReadAll(res.get(), count);
+    });
+    // The same through a cursor in batches as large as the driver's largest.
+    long long cursorCount = 0;
+    const double cursorLoop = Median(passes, [&] {
+        cursorCount = 0;
+        Exec(conn, "BEGIN");
+        Exec(conn, (QByteArray("DECLARE c NO SCROLL CURSOR FOR ") + kSelect).constData());
+        const QByteArray fetch =
+            "FETCH " + QByteArray::number(TPgStatement::kLargestBatch) + " FROM c";
+        for (;;) {
+            PgApi::TResult res(PQexec(conn, fetch.constData()));
+            ReadAll(res.get(), cursorCount);
+            if (PQntuples(res.get()) < TPgStatement::kLargestBatch) break;
+        }
+        Exec(conn, "COMMIT");
+    });
+    // And in single-row mode, the other way to read lazily.
+    long long singleCount = 0;
+    const double singleRow = Median(passes, [&] {
+        singleCount = 0;
+        PQsendQuery(conn, kSelect);
+        PQsetSingleRowMode(conn);
+        while (PGresult* r = PQgetResult(conn)) {
+            ReadAll(r, singleCount);
+            PQclear(r);
+        }
+    });
+
+    // First rows: what libpq needs for a screenful through a cursor, and in single-row mode.
+    const int screen = TPgStatement::kFirstBatch;
+    const double firstCursor = Median(passes, [&] {
+        Exec(conn, "BEGIN");
+        Exec(conn, (QByteArray("DECLARE c NO SCROLL CURSOR FOR ") + kSelect).constData());
+        long long n = 0;
+        PgApi::TResult res(PQexec(conn, ("FETCH " + QByteArray::number(screen) + " FROM c")));
+        ReadAll(res.get(), n);
+        Exec(conn, "COMMIT");
+    });
+    const double firstSingle = Median(passes, [&] {
+        PQsendQuery(conn, kSelect);
+        PQsetSingleRowMode(conn);
+        long long n = 0;
+        while (n < screen) {
+            PgApi::TResult r(PQgetResult(conn));
+            ReadAll(r.get(), n);
+        }
+        // Ending early means cancelling the rest.
+        PGcancel* cancel = PQgetCancel(conn);
+        char err[256];
+        PQcancel(cancel, err, sizeof err);
+        PQfreeCancel(cancel);
+        while (PGresult* r = PQgetResult(conn))
+            PQclear(r);
+    });
+
+    // The same rows through the data-access layer: open, walk, read every field's value.
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.Params().Add(QStringLiteral("ENGINE=POSTGRESQL"));
+    database.Params().Add(QStringLiteral("PATH=") + conninfo);
+    database.Open();
+    long long layerCount = 0, layerChecksum = 0;
+    std::vector<double> opens;
+    const double layer = Median(passes, [&] {
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Data_Base"));
+        query.SQL().Add(QString::fromUtf8(kSelect));
+        const auto t0 = std::chrono::steady_clock::now();
+        query.Open();
+        opens.push_back(Seconds(t0));
+        layerCount = layerChecksum = 0;
+        std::vector<TField*> fields;
+        for (int c = 0; c < query.FieldCount(); ++c)
+            fields.push_back(query.Fields(c));
+        for (query.First(); !query.Eof(); query.Next()) {
+            ++layerCount;
+            for (TField* f : fields) {
+                const QVariant v = f->Value();
+                if (!v.isNull()) layerChecksum += v.toString().size();
+            }
+        }
+    });
+    std::sort(opens.begin(), opens.end());
+    const double open = opens[opens.size() / 2];
+
+    std::printf("rows: %lld (cursor %lld, single-row %lld, layer %lld), checksum %lld\n", count,
+                cursorCount, singleCount, layerCount, checksum);
+    std::printf("median of %d passes\n", passes);
+    std::printf("libpq PQexec loop:         %.3f s\n", engine);
+    std::printf("libpq cursor loop (%d):    %.3f s\n", TPgStatement::kLargestBatch, cursorLoop);
+    std::printf("libpq single-row loop:     %.3f s\n", singleRow);
+    std::printf("TQuery read all:           %.3f s\n", layer);
+    std::printf("ratio layer/libpq:         %.2f (target <= 1.5)\n", layer / engine);
+    std::printf("first %d rows, libpq cursor:     %.6f s\n", screen, firstCursor);
+    std::printf("first %d rows, libpq single-row: %.6f s\n", screen, firstSingle);
+    std::printf("TQuery open (first rows):        %.6f s (ratio %.2f to the cursor)\n", open,
+                open / firstCursor);
+    PgCluster::StopShared();
+    const bool same = count == layerCount && count == cursorCount && count == singleCount;
+    return same ? 0 : 1;
+}

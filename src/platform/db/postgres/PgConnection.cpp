@@ -1,0 +1,259 @@
+#include "PgConnection.h"
+
+#include "PgStatement.h"
+
+#include <libpq-fe.h>
+
+TPgConnection::TPgConnection(PGconn* conn, bool owned, std::shared_ptr<TPgDialect> dialect)
+    : conn_(conn), owned_(owned), dialect_(std::move(dialect)) {}
+
+std::unique_ptr<TPgConnection> TPgConnection::Open(const QString& conninfo,
+                                                   const QString& dialectName) {
+    auto dialect = PgDialects::Create(dialectName);
+    // An empty string would connect wherever the environment points: never by accident.
+    if (conninfo.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Conexão com o servidor não informada"));
+    PgApi::TConnHandle conn;
+    try {
+        conn = PgApi::Connect(conninfo);
+    } catch (const EDatabaseError& e) {
+        // The string itself may hold a password: only libpq's text is shown.
+        throw EDatabaseError(
+            QStringLiteral("Não foi possível conectar ao servidor: %1").arg(e.Message()));
+    }
+    SetReadRules(conn.get());
+    // A row another session holds is waited for a while, then the statement fails in words
+    // (as on the embedded engine); a limit set by the string or the server stays.
+    PgApi::Exec(conn.get(), "SELECT pg_catalog.set_config('lock_timeout', '5s', false) "
+                            "WHERE pg_catalog.current_setting('lock_timeout') = '0'");
+    std::unique_ptr<TPgConnection> c(new TPgConnection(conn.release(), true, std::move(dialect)));
+    if (c->dialect_) c->dialect_->Attach(c->conn_);
+    return c;
+}
+
+std::unique_ptr<TPgConnection> TPgConnection::Adopt(PGconn* conn, const QString& dialectName) {
+    if (!conn) throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida (nula)"));
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw EDatabaseError(QStringLiteral("Conexão de banco de dados inválida: %1")
+                                 .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    auto dialect = PgDialects::Create(dialectName);
+    SetReadRules(conn);
+    std::unique_ptr<TPgConnection> c(new TPgConnection(conn, false, std::move(dialect)));
+    if (c->dialect_) c->dialect_->Attach(c->conn_);
+    return c;
+}
+
+void TPgConnection::SetReadRules(PGconn* conn) {
+    // Reported by the server on every change, so a connection already right costs nothing.
+    auto is = [conn](const char* name, const char* prefix) {
+        const char* v = PQparameterStatus(conn, name);
+        return v && QByteArray(v).startsWith(prefix);
+    };
+    if (PQclientEncoding(conn) != pg_char_to_encoding("UTF8") &&
+        PQsetClientEncoding(conn, "UTF8") != 0)
+        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    QByteArray set;
+    if (!is("DateStyle", "ISO")) set += "SET DateStyle = ISO, YMD;";
+    if (!is("standard_conforming_strings", "on")) set += "SET standard_conforming_strings = on;";
+    if (!set.isEmpty()) PgApi::Exec(conn, set);
+}
+
+TPgConnection::~TPgConnection() {
+    const auto alive = statements_;
+    for (TPgStatement* s : alive)
+        s->Detach();
+    if (owned_) {
+        PQfinish(conn_);
+        return;
+    }
+    // The host keeps the connection: it gets it back as it gave it, without our read
+    // transaction or prepared statements.
+    if (readTransaction_) PgApi::TryExec(conn_, "COMMIT");
+    QByteArray drop;
+    for (const auto& program : std::as_const(cache_)) {
+        for (const auto& part : program->parts)
+            if (!part.prepared.isEmpty()) drop += "DEALLOCATE " + part.prepared + ';';
+        for (const auto& slot : program->cursors)
+            drop += "DEALLOCATE " + slot.prepared + ';';
+    }
+    if (!drop.isEmpty()) PgApi::TryExec(conn_, drop.constData());
+}
+
+void TPgConnection::Unregister(TPgStatement* s) {
+    statements_.erase(s);
+    cursors_.erase(s);
+}
+
+QByteArray TPgConnection::NewName(const char* prefix) {
+    return QByteArray(prefix) + QByteArray::number(++names_);
+}
+
+std::shared_ptr<TPgProgram> TPgConnection::Program(const QString& sql) {
+    const auto it = cache_.constFind(sql);
+    if (it != cache_.constEnd()) return *it;
+    std::vector<TPgStatementText> texts;
+    if (dialect_) {
+        // The dialect may look names up on the server: its failure must not end open
+        // cursors.
+        Guarded(nullptr, [&] { texts = dialect_->Translate(sql, conn_); });
+    } else {
+        texts.push_back({sql, {}});
+    }
+    auto program = std::make_shared<TPgProgram>();
+    program->callerParameters = PgSql::HighestParameter(sql);
+    for (const TPgStatementText& t : texts) {
+        if (t.sql.contains(QChar(u'\0')))
+            throw EDatabaseError(
+                QStringLiteral("O comando SQL contém um caractere nulo (NUL) e não foi executado"));
+        program->parts.push_back({PgSql::ToServerText(t.sql), t.hiddenValues, {}});
+    }
+    if (program->parts.empty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
+    cache_.insert(sql, program);
+    return program;
+}
+
+std::unique_ptr<IDriverStatement> TPgConnection::Prepare(const QString& sql) {
+    return std::make_unique<TPgStatement>(this, Program(sql));
+}
+
+namespace {
+
+// A text[] literal of the names, each quoted.
+QByteArray ArrayLiteral(const QStringList& names) {
+    QByteArray out = "{";
+    for (const QString& n : names) {
+        if (out.size() > 1) out += ',';
+        QByteArray v = n.toUtf8();
+        v.replace("\\", "\\\\");
+        v.replace("\"", "\\\"");
+        out += '"' + v + '"';
+    }
+    return out + '}';
+}
+
+} // namespace
+
+bool TPgConnection::ReadsOnly(TPgProgram& program) {
+    if (program.reads != TPgProgram::TReads::Unknown)
+        return program.reads == TPgProgram::TReads::Only;
+    bool only = program.parts.size() == 1 && program.parts[0].text.readOnly;
+    const QStringList& functions = program.parts[0].text.functions;
+    if (only && !functions.isEmpty()) {
+        // A routine that is not VOLATILE cannot write (the server refuses it); the
+        // server's own routines write nothing that waits for a commit.
+        QStringList qualified, plain;
+        for (const QString& f : functions)
+            (f.contains(QLatin1Char('.')) ? qualified : plain) << f;
+        const QByteArray q = ArrayLiteral(qualified), p = ArrayLiteral(plain);
+        const char* values[] = {q.constData(), p.constData()};
+        Guarded(nullptr, [&] {
+            PgApi::TResult res =
+                PgApi::Check(conn_, PgApi::TResult(PQexecParams(
+                                        conn_,
+                                        "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN "
+                                        "pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE "
+                                        "p.provolatile = 'v' AND n.nspname <> 'pg_catalog' AND "
+                                        "(n.nspname || '.' || p.proname = ANY ($1::text[]) OR "
+                                        "(p.proname = ANY ($2::text[]) AND "
+                                        "n.nspname = ANY (pg_catalog.current_schemas(false)))))",
+                                        2, nullptr, values, nullptr, nullptr, 0)));
+            only = PQntuples(res.get()) == 1 && PQgetvalue(res.get(), 0, 0)[0] == 'f';
+        });
+    }
+    program.reads = only ? TPgProgram::TReads::Only : TPgProgram::TReads::MayWrite;
+    return only;
+}
+
+void TPgConnection::NotifyBeforeWrite() {
+    if (inBeforeWrite_ || !BeforeWrite) return;
+    inBeforeWrite_ = true;
+    try {
+        BeforeWrite();
+    } catch (...) {
+        inBeforeWrite_ = false;
+        throw;
+    }
+    inBeforeWrite_ = false;
+}
+
+void TPgConnection::BeforeWriting() {
+    NotifyBeforeWrite();
+    EndReadTransaction();
+}
+
+void TPgConnection::OpenReadTransaction() {
+    if (readTransaction_) return;
+    PgApi::Exec(conn_, "BEGIN");
+    readTransaction_ = true;
+}
+
+void TPgConnection::EndReadTransaction() {
+    if (!readTransaction_) return;
+    // Whatever the layer did not read is read now, so that the results stay whole.
+    const auto open = cursors_;
+    for (TPgStatement* s : open)
+        s->DrainToMemory();
+    cursors_.clear();
+    readTransaction_ = false;
+    // It holds only reads: a failed one has nothing to keep.
+    if (PgApi::TransactionState(conn_) == PgApi::TTxState::Failed)
+        PgApi::Exec(conn_, "ROLLBACK");
+    else
+        PgApi::Exec(conn_, "COMMIT");
+}
+
+bool TPgConnection::CursorClosed(TPgStatement* s, const QByteArray& cursor) {
+    cursors_.erase(s);
+    if (!readTransaction_) return true;
+    if (cursors_.empty()) {
+        EndReadTransaction();
+        return true;
+    }
+    return cursor.isEmpty() || PgApi::TryExec(conn_, ("CLOSE " + cursor).constData());
+}
+
+void TPgConnection::Guarded(TPgStatement* self, const std::function<void()>& work) {
+    bool others = false;
+    for (TPgStatement* s : cursors_)
+        others = others || s != self;
+    if (!readTransaction_ || !others) {
+        work();
+        return;
+    }
+    PgApi::Exec(conn_, "SAVEPOINT quira_read");
+    try {
+        work();
+    } catch (...) {
+        PgApi::TryExec(conn_, "ROLLBACK TO SAVEPOINT quira_read; RELEASE SAVEPOINT quira_read");
+        throw;
+    }
+    PgApi::Exec(conn_, "RELEASE SAVEPOINT quira_read");
+}
+
+void TPgConnection::StartTransaction() {
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
+    BeforeWriting();
+    PgApi::Exec(conn_, "BEGIN");
+}
+
+void TPgConnection::Commit() {
+    BeforeWriting();
+    // The server ends a failed transaction with a rollback even when told to commit: that
+    // is a failure, not a commit.
+    const bool failed = PgApi::TransactionState(conn_) == PgApi::TTxState::Failed;
+    PgApi::TResult res = PgApi::Exec(conn_, "COMMIT");
+    if (failed || QByteArray(PQcmdStatus(res.get())) == "ROLLBACK")
+        throw EDatabaseError(QStringLiteral(
+            "A transação foi desfeita por causa de um erro anterior; nada foi gravado"));
+}
+
+void TPgConnection::Rollback() {
+    if (InTransaction()) PgApi::Exec(conn_, "ROLLBACK");
+}
+
+bool TPgConnection::InTransaction() const {
+    if (readTransaction_) return false;
+    const PgApi::TTxState state = PgApi::TransactionState(conn_);
+    return state == PgApi::TTxState::InTransaction || state == PgApi::TTxState::Failed;
+}

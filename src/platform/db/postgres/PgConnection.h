@@ -1,0 +1,109 @@
+#pragma once
+
+#include "PgApi.h"
+#include "PgDialect.h"
+#include "PgSql.h"
+#include "platform/db/Driver.h"
+
+#include <QHash>
+#include <functional>
+#include <set>
+
+class TPgStatement;
+
+// One text of the layer as this connection runs it, shared by every statement object that
+// prepares the same text: the server statements it became, prepared once each.
+struct TPgProgram {
+    struct TPart {
+        PgSql::TServerText text;
+        // Values the dialect moved out of the text; parameter number callerParameters + 1 + i.
+        QStringList hidden;
+        QByteArray prepared; // the server's name for it, empty until prepared
+    };
+    // The same query behind a cursor of its own: DECLARE name CURSOR FOR query.
+    struct TCursorSlot {
+        QByteArray prepared;
+        QByteArray cursor;
+        bool busy = false;
+    };
+    enum class TReads { Unknown, Only, MayWrite };
+
+    std::vector<TPart> parts;
+    int callerParameters = 0; // the highest ?N of the layer's text
+    TReads reads = TReads::Unknown;
+    std::vector<TCursorSlot> cursors;
+};
+
+// A connection to a PostgreSQL server, opened from a connection string or adopted from a
+// host.
+//
+// Large results are read through cursors, a screenful at a time. A cursor needs a
+// transaction: outside the user's own, the connection opens a read transaction for it and
+// runs in there only queries that cannot write (their routines checked once per text), so
+// that nothing a statement writes waits in it. A statement that may write, the start of the
+// user's transaction, or its commit first lets the layer finish reading its open results
+// (BeforeWrite), reads what is still pending into memory and ends the read transaction.
+// Inside the user's transaction results are read whole.
+class TPgConnection final : public IDriverConnection {
+public:
+    // Connects from a connection string (URI or key=value; credentials from it, PGPASSWORD
+    // or ~/.pgpass). A lock held by another session is waited for at most the session's
+    // lock_timeout, five seconds unless the string or the server says otherwise.
+    static std::unique_ptr<TPgConnection> Open(const QString& conninfo, const QString& dialect);
+    // Uses a connection that a host opened; the host keeps owning it.
+    static std::unique_ptr<TPgConnection> Adopt(PGconn* conn, const QString& dialect);
+    ~TPgConnection() override;
+
+    QString Engine() const override { return QStringLiteral("POSTGRESQL"); }
+    void* NativeHandle() const override { return conn_; }
+    PGconn* Conn() const { return conn_; }
+
+    std::unique_ptr<IDriverStatement> Prepare(const QString& sql) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    // The user's transaction (or the host's), not the connection's own read transaction.
+    bool InTransaction() const override;
+
+    const std::shared_ptr<TPgDialect>& Dialect() const { return dialect_; }
+    int TranslationCacheSize() const { return int(cache_.size()); }
+
+    // What the statements call.
+    std::shared_ptr<TPgProgram> Program(const QString& sql);
+    QByteArray NewName(const char* prefix);
+    // Whether the program may run inside the read transaction (asks the server once).
+    bool ReadsOnly(TPgProgram& program);
+    // Before a statement that may write: open results finish reading and the read
+    // transaction ends.
+    void BeforeWriting();
+    void OpenReadTransaction();
+    void CursorOpened(TPgStatement* s) { cursors_.insert(s); }
+    // The cursor is done: closed, or the read transaction ends when it was the last one.
+    // False when the cursor could not be closed (its name stays taken until the read
+    // transaction ends).
+    bool CursorClosed(TPgStatement* s, const QByteArray& cursor);
+    // Runs work inside the read transaction without letting its failure end the other
+    // open cursors.
+    void Guarded(TPgStatement* self, const std::function<void()>& work);
+
+    void Register(TPgStatement* s) { statements_.insert(s); }
+    void Unregister(TPgStatement* s);
+
+private:
+    TPgConnection(PGconn* conn, bool owned, std::shared_ptr<TPgDialect> dialect);
+    void NotifyBeforeWrite();
+    void EndReadTransaction();
+    // What the driver reads needs from every session (dates in ISO form, UTF-8, standard
+    // strings).
+    static void SetReadRules(PGconn* conn);
+
+    PGconn* conn_;
+    bool owned_;
+    std::shared_ptr<TPgDialect> dialect_;
+    QHash<QString, std::shared_ptr<TPgProgram>> cache_;
+    std::set<TPgStatement*> statements_;
+    std::set<TPgStatement*> cursors_;
+    bool readTransaction_ = false;
+    bool inBeforeWrite_ = false;
+    int names_ = 0;
+};
