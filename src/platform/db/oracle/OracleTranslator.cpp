@@ -58,13 +58,13 @@ std::vector<TOracleStatement> TOracleTranslator::Translate(const QString& sql) {
     }
 
     std::vector<TOracleStatement> out;
-    int nextParameter = HighestParameter(tokens) + 1;
+    // Every statement numbers its hidden values from here.
+    const int nextParameter = HighestParameter(tokens) + 1;
     for (const TTokens& piece : SplitStatements(tokens, 0)) {
         if (OnlyTrivia(piece)) continue;
         const TTokens sig = Significant(piece);
         if (sig[0].IsWord(u"SET") && sig.size() > 1 && sig[1].IsWord(u"ROLE")) {
             out.push_back(TranslateSetRole(sig, nextParameter));
-            nextParameter += int(out.back().hiddenValues.size());
         } else if ((sig[0].IsWord(u"CREATE") || sig[0].IsWord(u"DROP")) && sig.size() > 1 &&
                    sig[1].IsWord(u"SEQUENCE")) {
             for (TOracleStatement& s : SequenceDdl(sig))

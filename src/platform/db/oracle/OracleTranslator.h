@@ -7,7 +7,8 @@
 #include <vector>
 
 // One statement for the engine. Values that the translation moved out of the text (a
-// role's password) travel as parameters numbered after the caller's highest ?N.
+// role's password) travel as parameters numbered from the caller's highest ?N + 1, in
+// every statement of the text alike.
 struct TOracleStatement {
     QString sql;
     QStringList hiddenValues;
