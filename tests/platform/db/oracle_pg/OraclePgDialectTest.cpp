@@ -211,6 +211,8 @@ TEST_F(OraclePgDialectTest, OracleFunctionsBehaveAsOracle) {
         {"case when 'ação' like '_ç%' then 'sim' else 'não' end", "sim"},
         {"case when '50%' like '50!%' escape '!' then 'sim' else 'não' end", "sim"},
         {"case when '' is null then 'sim' else 'não' end", "sim"},
+        {"case when 'a\\b' like 'a\\b' then 'sim' else 'não' end", "sim"},
+        {"case when 'a\\b' like 'a' || '\\' || '%' then 'sim' else 'não' end", "sim"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(
@@ -223,6 +225,10 @@ TEST_F(OraclePgDialectTest, OracleFunctionsBehaveAsOracle) {
         (QStringList{"10"}));
     EXPECT_EQ(Column(QStringLiteral("SELECT CODE FROM ACC.ENTRY WHERE Upper(NAME) LIKE '%AÇÃO%'")),
               QStringList{"30"});
+    // A number compared as its text, as the search dialog does on any column.
+    EXPECT_EQ(Column(QStringLiteral("SELECT * FROM (SELECT CODE, NAME FROM ACC.ENTRY) "
+                                    "WHERE \"CODE\" LIKE '2%'")),
+              QStringList{"20"});
     EXPECT_EQ(Column(QStringLiteral(
                   "SELECT CODE FROM ACC.ENTRY WHERE BORN = TO_DATE('05/01/2024', 'DD-MM-YYYY')")),
               QStringList{"10"});

@@ -119,6 +119,60 @@ void EmptyTextIsNull(TTokens& t) {
     }
 }
 
+// Where the operand that starts at i ends: primaries (a literal, a parameter, a name, a
+// call, a parenthesised group) joined by ||. i itself when there is none.
+size_t OperandEnd(const TTokens& t, size_t i) {
+    for (;;) {
+        size_t j = NextSignificant(t, i);
+        while (j < t.size() && (t[j].IsSymbol(u"-") || t[j].IsSymbol(u"+")))
+            j = NextSignificant(t, j + 1);
+        if (j >= t.size()) return i;
+        if (t[j].IsSymbol(u"(")) {
+            j = Matching(t, j);
+            if (j >= t.size()) return i;
+            ++j;
+        } else if (IsName(t[j])) {
+            j = ReadChain(t, j).end;
+            const size_t open = NextSignificant(t, j);
+            if (open < t.size() && t[open].IsSymbol(u"(")) {
+                j = Matching(t, open);
+                if (j >= t.size()) return i;
+                ++j;
+            }
+        } else if (t[j].Is(TSqlTokenKind::String) || t[j].Is(TSqlTokenKind::Parameter) ||
+                   t[j].Is(TSqlTokenKind::Number)) {
+            ++j;
+        } else {
+            return i;
+        }
+        const size_t after = NextSignificant(t, j);
+        if (after >= t.size() || !t[after].IsSymbol(u"||")) return j;
+        i = after + 1;
+    }
+}
+
+// Oracle's LIKE compares the text of any value (a number too) and knows no escape
+// character unless the statement names one; PostgreSQL's compares texts only and takes
+// the backslash as its escape character.
+void OracleLike(TTokens& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(u"LIKE")) continue;
+        size_t left = PreviousSignificant(t, i);
+        if (left < t.size() && t[left].IsWord(u"NOT")) left = PreviousSignificant(t, left);
+        const size_t end = OperandEnd(t, i + 1);
+        if (end > i + 1 &&
+            !(NextSignificant(t, end) < t.size() && t[NextSignificant(t, end)].IsWord(u"ESCAPE")))
+            t.insert(t.begin() + qsizetype(end),
+                     {Blank(), Word(QStringLiteral("ESCAPE")), Blank(),
+                      TSqlToken{TSqlTokenKind::String, QStringLiteral("''"), 0, {}}});
+        if (left < t.size() && (IsName(t[left]) || t[left].IsSymbol(u")"))) {
+            t.insert(t.begin() + qsizetype(left) + 1,
+                     {Symbol(QStringLiteral("::")), Word(QStringLiteral("text"))});
+            i += 2;
+        }
+    }
+}
+
 // Oracle reads a subquery in a FROM list without a name; PostgreSQL wants one.
 void NameSubqueries(TTokens& t) {
     static const char16_t* const kNoAlias[] = {
@@ -277,5 +331,6 @@ std::vector<TOracleStatement> TPgOracleTranslator::SequenceDdl(const TTokens& si
 void TPgOracleTranslator::Adjust(TTokens& tokens) {
     RewriteDecode(tokens);
     EmptyTextIsNull(tokens);
+    OracleLike(tokens);
     NameSubqueries(tokens);
 }

@@ -8,7 +8,9 @@
 // schema.package$routine, called with SELECT; seq.NEXTVAL is nextval('schema.seq'); SYSDATE
 // is the suite's server clock; DECODE becomes a CASE that matches NULL with NULL, NVL
 // becomes COALESCE; Oracle's UPPER, LOWER, SUBSTR and TO_DATE call the helpers of
-// OracleFunctions.sql; DUAL is a one-row subquery; a '' literal is NULL, as Oracle has no
+// OracleFunctions.sql; LIKE compares the text of its left operand (a number too) and has
+// no escape character unless one is named; DUAL is a one-row subquery, and a subquery in a
+// FROM list gets the name PostgreSQL wants; a '' literal is NULL, as Oracle has no
 // empty text, except beside || (Oracle's || treats NULL as empty, PostgreSQL's does not);
 // every column of a select list is named in upper case, as Oracle names it; SET ROLE calls
 // quira.set_role with the role and the password as hidden values.
