@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
 
     // First rows: what libpq needs for a screenful through a cursor, and in single-row mode.
     const int screen = TPgStatement::kFirstBatch;
-    const double firstCursor = Median(passes, [&] {
+    const int screenPasses = 41;
+    const double firstCursor = Median(screenPasses, [&] {
         Exec(conn, "BEGIN");
         Exec(conn, (QByteArray("DECLARE c NO SCROLL CURSOR FOR ") + kSelect).constData());
         long long n = 0;
@@ -132,7 +133,11 @@ int main(int argc, char** argv) {
         ReadAll(res.get(), n);
         Exec(conn, "COMMIT");
     });
-    const double firstSingle = Median(passes, [&] {
+    // Single-row mode: the time to the screen's last row; leaving the rest unread then
+    // takes a cancel (timed apart).
+    std::vector<double> singles, cancels;
+    for (int p = 0; p < screenPasses; ++p) {
+        const auto t0 = std::chrono::steady_clock::now();
         PQsendQuery(conn, kSelect);
         PQsetSingleRowMode(conn);
         long long n = 0;
@@ -140,14 +145,20 @@ int main(int argc, char** argv) {
             PgApi::TResult r(PQgetResult(conn));
             ReadAll(r.get(), n);
         }
-        // Ending early means cancelling the rest.
+        singles.push_back(Seconds(t0));
+        const auto t1 = std::chrono::steady_clock::now();
         PGcancel* cancel = PQgetCancel(conn);
         char err[256];
         PQcancel(cancel, err, sizeof err);
         PQfreeCancel(cancel);
         while (PGresult* r = PQgetResult(conn))
             PQclear(r);
-    });
+        cancels.push_back(Seconds(t1));
+    }
+    std::sort(singles.begin(), singles.end());
+    std::sort(cancels.begin(), cancels.end());
+    const double firstSingle = singles[singles.size() / 2];
+    const double cancelSingle = cancels[cancels.size() / 2];
 
     // The same rows through the data-access layer: open, walk, read every field's value.
     TDatabase database;
@@ -156,14 +167,11 @@ int main(int argc, char** argv) {
     database.Params().Add(QStringLiteral("PATH=") + conninfo);
     database.Open();
     long long layerCount = 0, layerChecksum = 0;
-    std::vector<double> opens;
     const double layer = Median(passes, [&] {
         TQuery query;
         query.SetDatabaseName(QStringLiteral("Data_Base"));
         query.SQL().Add(QString::fromUtf8(kSelect));
-        const auto t0 = std::chrono::steady_clock::now();
         query.Open();
-        opens.push_back(Seconds(t0));
         layerCount = layerChecksum = 0;
         std::vector<TField*> fields;
         for (int c = 0; c < query.FieldCount(); ++c)
@@ -172,26 +180,67 @@ int main(int argc, char** argv) {
             ++layerCount;
             for (TField* f : fields) {
                 const QVariant v = f->Value();
-                if (!v.isNull()) layerChecksum += v.toString().size();
+                switch (v.typeId()) {
+                case QMetaType::LongLong:
+                    layerChecksum += v.toLongLong();
+                    break;
+                case QMetaType::Double:
+                    layerChecksum += (long long)v.toDouble();
+                    break;
+                case QMetaType::QString: {
+                    const QString s = v.toString();
+                    layerChecksum += s.isEmpty() ? 0 : s.at(0).unicode();
+                    break;
+                }
+                default:
+                    break;
+                }
             }
         }
     });
-    std::sort(opens.begin(), opens.end());
-    const double open = opens[opens.size() / 2];
+    // The driver alone: every row's cells as the layer takes them, without the layer.
+    long long driverCount = 0;
+    const double driver = Median(passes, [&] {
+        driverCount = 0;
+        auto stmt = database.Connection().Prepare(QString::fromUtf8(kSelect));
+        stmt->Execute();
+        std::vector<TCell> cells;
+        long long sum = 0;
+        for (bool row = stmt->HasRow(); row; row = stmt->Next()) {
+            stmt->ReadRow(cells);
+            for (const TCell& c : cells)
+                sum += c.type == TCellType::Integer ? c.integer : c.bytes.size();
+            ++driverCount;
+        }
+        if (sum == 42) std::printf(" ");
+    });
 
-    std::printf("rows: %lld (cursor %lld, single-row %lld, layer %lld), checksum %lld\n", count,
-                cursorCount, singleCount, layerCount, checksum);
-    std::printf("median of %d passes\n", passes);
+    // The first screen: opening a query (what a grid waits for), closed again each time.
+    const double open = Median(screenPasses, [&] {
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Data_Base"));
+        query.SQL().Add(QString::fromUtf8(kSelect));
+        query.Open();
+    });
+
+    std::printf("rows: %lld (cursor %lld, single-row %lld, layer %lld)\n", count, cursorCount,
+                singleCount, layerCount);
+    std::printf("median of %d passes (first rows: of %d)\n", passes, screenPasses);
     std::printf("libpq PQexec loop:         %.3f s\n", engine);
     std::printf("libpq cursor loop (%d):    %.3f s\n", TPgStatement::kLargestBatch, cursorLoop);
     std::printf("libpq single-row loop:     %.3f s\n", singleRow);
+    std::printf("driver ReadRow loop:       %.3f s\n", driver);
     std::printf("TQuery read all:           %.3f s\n", layer);
     std::printf("ratio layer/libpq:         %.2f (target <= 1.5)\n", layer / engine);
+    std::printf("ratio layer/fastest libpq: %.2f\n",
+                layer / std::min({engine, cursorLoop, singleRow}));
     std::printf("first %d rows, libpq cursor:     %.6f s\n", screen, firstCursor);
-    std::printf("first %d rows, libpq single-row: %.6f s\n", screen, firstSingle);
+    std::printf("first %d rows, libpq single-row: %.6f s (then %.6f s to cancel the rest)\n",
+                screen, firstSingle, cancelSingle);
     std::printf("TQuery open (first rows):        %.6f s (ratio %.2f to the cursor)\n", open,
                 open / firstCursor);
     PgCluster::StopShared();
-    const bool same = count == layerCount && count == cursorCount && count == singleCount;
+    const bool same =
+        count == layerCount && count == cursorCount && count == singleCount && count == driverCount;
     return same ? 0 : 1;
 }

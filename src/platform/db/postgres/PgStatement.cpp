@@ -142,6 +142,7 @@ void TPgStatement::Values(const TPgProgram::TPart& part) {
     pointers_.assign(n, nullptr);
     lengths_.assign(n, 0);
     formats_.assign(n, 0);
+    types_.assign(n, kText);
     for (size_t k = 0; k < n; ++k) {
         const int number = part.text.parameters[k];
         QVariant v;
@@ -160,10 +161,12 @@ void TPgStatement::Values(const TPgProgram::TPart& part) {
             char text[32];
             const auto r = std::to_chars(text, text + sizeof text, v.toDouble());
             b = QByteArray(text, int(r.ptr - text));
+            types_[k] = kFloat8;
             break;
         }
         case QMetaType::Bool:
             b = v.toBool() ? "1" : "0";
+            types_[k] = kBool;
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -174,14 +177,17 @@ void TPgStatement::Values(const TPgProgram::TPart& part) {
         case QMetaType::Long:
         case QMetaType::ULong:
             b = QByteArray::number(v.toLongLong());
+            types_[k] = kInt8;
             break;
         case QMetaType::QDateTime:
         case QMetaType::QDate:
             b = FormatSettings::DateTimeToIso(Variants::ToDateTime(v)).toUtf8();
+            types_[k] = kTimestamp;
             break;
         case QMetaType::QByteArray:
             b = v.toByteArray();
             formats_[k] = 1; // bytes as they are
+            types_[k] = kBytea;
             break;
         default: {
             const QString s = Variants::ToString(v);
@@ -214,23 +220,46 @@ void TPgStatement::Execute() {
         return;
     }
     connection_->BeforeWriting();
-    if (program_->parts.size() > 1) {
-        RunProgram(connection_->InTransaction());
-    } else {
-        RunPart(program_->parts[0], true);
+    RunProgram();
+}
+
+void TPgStatement::PrepareOnServer(const QByteArray& name, const QByteArray& sql) {
+    PGconn* conn = connection_->Conn();
+    auto attempt = [&](const Oid* types) {
+        // Inside a transaction a text that does not compile must not end it (it does not on
+        // the embedded engine either).
+        const bool block = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+        if (block) PgApi::Exec(conn, "SAVEPOINT quira_prepare");
+        try {
+            PgApi::Check(conn, PgApi::TResult(PQprepare(conn, name.constData(), sql.constData(),
+                                                        int(types_.size()), types)));
+        } catch (...) {
+            if (block)
+                PgApi::TryExec(conn, "ROLLBACK TO SAVEPOINT quira_prepare; "
+                                     "RELEASE SAVEPOINT quira_prepare");
+            throw;
+        }
+        if (block) PgApi::Exec(conn, "RELEASE SAVEPOINT quira_prepare");
+    };
+    try {
+        // The server infers each parameter's type from where it stands, as it does for a
+        // literal: the closest to the implicit conversions the system's SQL expects.
+        attempt(nullptr);
+    } catch (const EPgError& e) {
+        // A parameter that nothing around it types (":a IS NULL"): the values' own types.
+        if (e.SqlState() != QLatin1String("42P18")) throw;
+        attempt(types_.data());
     }
 }
 
 void TPgStatement::RunPart(TPgProgram::TPart& part, bool last) {
     PGconn* conn = connection_->Conn();
+    Values(part);
     if (part.prepared.isEmpty()) {
         const QByteArray name = connection_->NewName("quira_s");
-        PgApi::Check(conn,
-                     PgApi::TResult(PQprepare(conn, name.constData(), part.text.sql.constData(),
-                                              int(part.text.parameters.size()), nullptr)));
+        PrepareOnServer(name, part.text.sql);
         part.prepared = name;
     }
-    Values(part);
     PgApi::TResult res =
         PgApi::Check(conn, PgApi::TResult(PQexecPrepared(conn, part.prepared.constData(),
                                                          int(pointers_.size()), pointers_.data(),
@@ -239,23 +268,31 @@ void TPgStatement::RunPart(TPgProgram::TPart& part, bool last) {
     if (last) TakeResult(std::move(res));
 }
 
-void TPgStatement::RunProgram(bool userTransaction) {
-    // A text that became several statements runs as one statement does: when one fails,
-    // what the others wrote is undone.
+void TPgStatement::RunProgram() {
     PGconn* conn = connection_->Conn();
-    PgApi::Exec(conn, userTransaction ? "SAVEPOINT quira_program" : "BEGIN");
+    // A statement that fails inside the user's transaction undoes only itself, and the
+    // transaction goes on, as on the embedded engine (the server would otherwise refuse
+    // everything up to the rollback). A text that became several statements runs as one
+    // statement does: when one fails, what the others wrote is undone.
+    const bool block = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    const bool program = program_->parts.size() > 1;
+    if (!block && !program) {
+        RunPart(program_->parts[0], true);
+        return;
+    }
+    PgApi::Exec(conn, block ? "SAVEPOINT quira_statement" : "BEGIN");
     try {
         for (size_t k = 0; k < program_->parts.size(); ++k)
             RunPart(program_->parts[k], k + 1 == program_->parts.size());
     } catch (...) {
-        PgApi::TryExec(conn, userTransaction
-                                 ? "ROLLBACK TO SAVEPOINT quira_program; RELEASE quira_program"
-                                 : "ROLLBACK");
+        PgApi::TryExec(conn, block ? "ROLLBACK TO SAVEPOINT quira_statement; "
+                                     "RELEASE SAVEPOINT quira_statement"
+                                   : "ROLLBACK");
         res_.reset();
         hasRow_ = false;
         throw;
     }
-    PgApi::Exec(conn, userTransaction ? "RELEASE quira_program" : "COMMIT");
+    PgApi::Exec(conn, block ? "RELEASE SAVEPOINT quira_statement" : "COMMIT");
 }
 
 void TPgStatement::OpenCursor() {
@@ -274,11 +311,8 @@ void TPgStatement::OpenCursor() {
             s.prepared = connection_->NewName("quira_d");
             const QByteArray declare =
                 "DECLARE " + s.cursor + " NO SCROLL CURSOR FOR " + part.text.sql;
-            connection_->Guarded(this, [&] {
-                PgApi::Check(conn, PgApi::TResult(
-                                       PQprepare(conn, s.prepared.constData(), declare.constData(),
-                                                 int(part.text.parameters.size()), nullptr)));
-            });
+            Values(part);
+            connection_->Guarded(this, [&] { PrepareOnServer(s.prepared, declare); });
             program.cursors.push_back(s);
             slot = int(program.cursors.size() - 1);
         }
@@ -430,7 +464,8 @@ TCell TPgStatement::Cell(int c) const {
     switch (kinds_[size_t(c)]) {
     case TKind::Integer:
     case TKind::Numeric: {
-        if (std::from_chars(p, p + n, cell.integer).ptr == p + n) {
+        const auto whole = std::from_chars(p, p + n, cell.integer);
+        if (whole.ec == std::errc() && whole.ptr == p + n) {
             cell.type = TCellType::Integer;
             return cell;
         }

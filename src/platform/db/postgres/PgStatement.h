@@ -46,8 +46,11 @@ private:
     void CheckAlive() const;
     void Reset();
     void BeforeRun();
+    // Prepares a text once on the server (the bound values must be known: they type
+    // parameters that nothing else types).
+    void PrepareOnServer(const QByteArray& name, const QByteArray& sql);
     void RunPart(TPgProgram::TPart& part, bool last);
-    void RunProgram(bool userTransaction);
+    void RunProgram();
     void OpenCursor();
     void FetchBatch();
     void CloseCursor();
@@ -65,6 +68,7 @@ private:
     std::vector<const char*> pointers_;
     std::vector<int> lengths_;
     std::vector<int> formats_;
+    std::vector<unsigned int> types_; // the values' own types (server type numbers)
 
     PgApi::TResult res_;
     std::deque<PgApi::TResult> queued_; // rows read ahead when the cursor had to close

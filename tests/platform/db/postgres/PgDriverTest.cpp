@@ -51,8 +51,12 @@ TEST_F(PgDriverTest, AnAdoptedConnectionGoesBackToItsHostAsItCame) {
         PgApi::Exec(host.get(), "SELECT (SELECT count(*) FROM pg_prepared_statements) + "
                                 "(SELECT count(*) FROM pg_cursors)");
     EXPECT_STREQ(PQgetvalue(left.get(), 0, 0), "0");
-    EXPECT_THROW(database_->SetHandle(QStringLiteral("POSTGRESQL"), this), EDatabaseError)
-        << "a handle that is not a connection";
+
+    // A handle whose connection failed is refused.
+    PGconn* failed = PQconnectdb("host=/nonexistent-socket-dir port=1 connect_timeout=1");
+    EXPECT_THROW(database_->SetHandle(QStringLiteral("POSTGRESQL"), failed), EDatabaseError);
+    EXPECT_FALSE(database_->Connected());
+    PQfinish(failed);
 }
 
 namespace {
@@ -81,6 +85,8 @@ TEST_F(PgDriverTest, ValuesRoundTripThroughTheLayerWithTheirFieldTypes) {
         {"numeric(4)", -12, TFieldType::ftSmallint, qint64(-12), "-12"},
         {"numeric(12,2)", 1234.5, TFieldType::ftFloat, 1234.5, "1234.50"},
         {"numeric", 0.1, TFieldType::ftFloat, 0.1, "0.1"},
+        {"numeric(30)", QStringLiteral("123456789012345678901234567890"), TFieldType::ftFloat,
+         1.2345678901234568e29, "123456789012345678901234567890"},
         {"double precision", -2.5e-7, TFieldType::ftFloat, -2.5e-7, "-2.5e-07"},
         {"varchar(100)", QStringLiteral("Ação çñ 日本 €"), TFieldType::ftString,
          QStringLiteral("Ação çñ 日本 €"), "Ação çñ 日本 €"},
@@ -144,15 +150,27 @@ TEST_F(PgDriverTest, TransactionsCommitRollBackAndAFailedOneIsNeverReportedAsCom
     database_->Commit();
     EXPECT_EQ(Other("SELECT name FROM item WHERE id = 1"), QStringLiteral("novo"));
 
-    // A statement failed inside the transaction: the server can only roll it back, and a
-    // commit must say so rather than succeed.
+    // A statement that fails inside the transaction undoes only itself, as on the embedded
+    // engine: the transaction goes on and commits the rest.
     database_->StartTransaction();
-    Query(QStringLiteral("UPDATE item SET name = 'perdido' WHERE id = 2"))->ExecSQL();
+    Query(QStringLiteral("UPDATE item SET name = 'mantido' WHERE id = 2"))->ExecSQL();
     EXPECT_THROW(Query(QStringLiteral("UPDATE item SET code = 10 WHERE id = 2"))->ExecSQL(),
                  EDatabaseError);
+    EXPECT_THROW(Query(QStringLiteral("SELECT nope FROM item"))->Open(), EDatabaseError);
+    EXPECT_TRUE(database_->InTransaction());
+    Query(QStringLiteral("UPDATE item SET name = 'depois' WHERE id = 3"))->ExecSQL();
+    database_->Commit();
+    EXPECT_EQ(Other("SELECT string_agg(name, ',' ORDER BY id) FROM item"),
+              QStringLiteral("novo,mantido,depois"));
+
+    // A transaction the server failed (a host's own statement on the connection) can only
+    // be rolled back: a commit must say so rather than succeed.
+    database_->StartTransaction();
+    Query(QStringLiteral("UPDATE item SET name = 'perdido' WHERE id = 2"))->ExecSQL();
+    PQclear(PQexec(LayerConn(), "SELECT 1 / 0"));
     EXPECT_THROW(database_->Commit(), EDatabaseError);
     EXPECT_FALSE(database_->InTransaction());
-    EXPECT_EQ(Other("SELECT name FROM item WHERE id = 2"), QStringLiteral("banco"));
+    EXPECT_EQ(Other("SELECT name FROM item WHERE id = 2"), QStringLiteral("mantido"));
 }
 
 TEST_F(PgDriverTest, TheServersErrorTextReachesTheCallerUnchanged) {
@@ -231,6 +249,17 @@ TEST_F(PgDriverTest, ParametersTravelApartFromTheText) {
     q->Open();
     EXPECT_EQ(q->Fields(0)->AsString(), QStringLiteral("?1"));
     EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("valor"));
+    // A parameter that nothing around it types takes its value's type, in or out of a
+    // transaction.
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) database_->StartTransaction();
+        auto untyped = Query(QStringLiteral("SELECT count(*) FROM item WHERE :a IS NULL"));
+        untyped->ParamByName(QStringLiteral("a")).Clear();
+        untyped->Open();
+        EXPECT_EQ(untyped->Fields(0)->AsInteger(), 4);
+        if (inTransaction) database_->Commit();
+    }
+
     // The statement the server saw holds placeholders, not the value.
     EXPECT_FALSE(Other("SELECT string_agg(query, ' ') FROM pg_stat_activity WHERE "
                        "query LIKE '%DROP TABLE%' AND pid <> pg_backend_pid()")
@@ -256,7 +285,11 @@ public:
             // The caller's text has ?1 at most here: the hidden value is ?2.
             text.replace(at, end - at + 1, QStringLiteral("?2"));
         }
-        return {{text, hidden}};
+        // " ;; " splits a text into statements run as one.
+        std::vector<TPgStatementText> out;
+        for (const QString& part : text.split(QStringLiteral(" ;; ")))
+            out.push_back({part, hidden});
+        return out;
     }
     bool EmptyStringIsNull() const override { return true; }
 };
@@ -278,6 +311,12 @@ TEST_F(PgDriverTest, HiddenValuesFollowTheCallersAndTranslationsAreCachedPerConn
     EXPECT_EQ(Other("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pa55word%' "
                     "AND pid <> pg_backend_pid()"),
               QStringLiteral("0"));
+
+    // Statements of one text are one statement: when the second fails the first is undone.
+    auto block = Query(QStringLiteral("INSERT INTO item (id, code) VALUES (20, 200) ;; "
+                                      "INSERT INTO item (id, code) VALUES (21, 10)"));
+    EXPECT_THROW(block->ExecSQL(), EDatabaseError);
+    EXPECT_EQ(Other("SELECT count(*) FROM item"), QStringLiteral("3"));
 
     // The dialect stores an empty text as NULL.
     auto ins = Query(QStringLiteral("UPDATE item SET name = :n WHERE id = 1"));
