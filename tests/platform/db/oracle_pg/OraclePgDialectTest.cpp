@@ -115,9 +115,10 @@ TEST_F(OraclePgDialectTest, TranslatesIntoTheServersNamesAndCalls) {
         {"BEGIN  ACC.PKG.ANSWER;  DELETE ACC.ENTRY;END;",
          {{"SELECT acc.pkg$answer()", {}}, {"DELETE FROM acc.entry", {}}}},
         {"BEGIN NULL; END;", {{"SELECT NULL WHERE false", {}}}},
-        {"select decode(kind, 'D', 'Débito', decode(code, 20, 'x', 'y')) from acc.entry",
-         {{"select CASE WHEN (kind) IS NOT DISTINCT FROM ('D') THEN ('Débito') ELSE (CASE WHEN "
-           "(code) IS NOT DISTINCT FROM (20) THEN ('x') ELSE ('y') END) END from acc.entry",
+        {"select decode(kind, 'D', 'Débito', decode(code, 20, 'x', 'y')) k, code from acc.entry",
+         {{"select (CASE WHEN (kind) IS NOT DISTINCT FROM ('D') THEN ('Débito') ELSE ((CASE WHEN "
+           "(code) IS NOT DISTINCT FROM (20) THEN ('x') ELSE ('y') END)) END) \"K\", code AS "
+           "\"CODE\" from acc.entry",
            {}}}},
         {"select nvl(name, '') || '' n from acc.entry where name <> ''",
          {{"select COALESCE(name, NULL) || '' \"N\" from acc.entry where name <> NULL", {}}}},
@@ -321,11 +322,12 @@ TEST_F(OraclePgDialectTest, NullsSortAsOnTheServerAndColumnsAreNamedAsOracleName
     for (const auto& c : cases)
         EXPECT_EQ(Column(QString::fromUtf8(c.sql)), c.rows) << c.sql;
 
-    auto q = Query(QStringLiteral("SELECT e.code, e.name nome, count(*) n, 'x' \"Keep\" "
-                                  "FROM acc.entry e GROUP BY e.code, e.name ORDER BY e.code"));
+    auto q = Query(QStringLiteral("SELECT decode(e.kind, 'D', 1, 0) d, e.code, e.name nome, "
+                                  "count(*) n, 'x' \"Keep\" FROM acc.entry e "
+                                  "GROUP BY e.kind, e.code, e.name ORDER BY e.code"));
     q->Open();
     QStringList names;
     for (int k = 0; k < q->FieldCount(); ++k)
         names << q->Fields(k)->FieldName();
-    EXPECT_EQ(names, (QStringList{"CODE", "NOME", "N", "Keep"}));
+    EXPECT_EQ(names, (QStringList{"D", "CODE", "NOME", "N", "Keep"}));
 }

@@ -41,8 +41,9 @@ void Append(TTokens& out, const TTokens& in) {
     out.insert(out.end(), in.begin(), in.end());
 }
 
-// DECODE(e, s1, r1, ..., [default]) as CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN (r1) ...
-// [ELSE (default)] END, the arguments already rewritten; a DECODE inside an argument too.
+// DECODE(e, s1, r1, ..., [default]) as (CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN (r1)
+// ... [ELSE (default)] END), the arguments already rewritten; a DECODE inside an argument
+// too.
 void RewriteDecode(TTokens& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord(u"DECODE")) continue;
@@ -81,7 +82,8 @@ void RewriteDecode(TTokens& t) {
             g.push_back(Symbol(QStringLiteral(")")));
             return g;
         };
-        TTokens out{Word(QStringLiteral("CASE"))};
+        // In parentheses: the CASE holds FROM, which must not end a select list.
+        TTokens out{Symbol(QStringLiteral("(")), Word(QStringLiteral("CASE"))};
         size_t k = 1;
         for (; k + 1 < args.size(); k += 2) {
             out.insert(out.end(), {Blank(), Word(QStringLiteral("WHEN")), Blank()});
@@ -98,7 +100,7 @@ void RewriteDecode(TTokens& t) {
             out.insert(out.end(), {Blank(), Word(QStringLiteral("ELSE")), Blank()});
             Append(out, group(args[k]));
         }
-        out.insert(out.end(), {Blank(), Word(QStringLiteral("END"))});
+        out.insert(out.end(), {Blank(), Word(QStringLiteral("END")), Symbol(QStringLiteral(")"))});
         t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(close) + 1);
         t.insert(t.begin() + qsizetype(i), out.begin(), out.end());
         i += out.size() - 1;
