@@ -3,6 +3,8 @@
 #include "OracleOuterJoin.h"
 #include "platform/db/EDatabaseError.h"
 
+#include <QSet>
+
 using namespace OracleTokens;
 
 namespace {
@@ -221,7 +223,8 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
     };
     bool changed = false;
     std::vector<int> item;
-    const bool bare = NameBareColumns();
+    const bool bare = FoldsToLowerCase();
+    QSet<QString> named; // the upper-case names given
     // A bare column (a name, or names joined by dots): Oracle names it in upper case too.
     auto bareColumn = [&]() -> TSqlToken* {
         size_t b = 0;
@@ -239,6 +242,7 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
     auto finish = [&] {
         if (TSqlToken* column = bare ? bareColumn() : nullptr) {
             column->text += QStringLiteral(" AS ") + QuoteIdentifier(column->text.toUpper());
+            named.insert(column->text.toUpper());
             changed = true;
         } else if (item.size() >= 2) {
             TSqlToken& last = t[size_t(item.back())];
@@ -249,6 +253,7 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
                 before.Is(TSqlTokenKind::Parameter) ||
                 (before.Is(TSqlTokenKind::Identifier) && !isOneOf(before, kNotBeforeAlias));
             if (last.Is(TSqlTokenKind::Identifier) && !isOneOf(last, kNotAlias) && value) {
+                named.insert(last.text.toUpper());
                 last.text = QuoteIdentifier(last.text.toUpper());
                 changed = true;
             }
@@ -275,6 +280,37 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
             item.push_back(j);
         }
         finish();
+    }
+    if (bare && !named.isEmpty()) {
+        // ORDER BY n, where n names a column of a select list: Oracle takes the column.
+        bool order = false, inList = false;
+        int depth = 0, listDepth = 0;
+        for (int i = 0; i < n; ++i) {
+            TSqlToken& tk = t[size_t(i)];
+            if (tk.IsTrivia()) continue;
+            if (tk.IsSymbol(u"(")) ++depth;
+            if (tk.IsSymbol(u")") && --depth < listDepth) inList = false;
+            if (inList && depth == listDepth &&
+                (tk.IsSymbol(u";") || tk.IsWord(u"FETCH") || tk.IsWord(u"LIMIT") ||
+                 tk.IsWord(u"OFFSET") || tk.IsWord(u"FOR") || tk.IsWord(u"UNION")))
+                inList = false;
+            if (order && tk.IsWord(u"BY")) {
+                inList = true;
+                listDepth = depth;
+            } else if (inList && tk.Is(TSqlTokenKind::Identifier) &&
+                       named.contains(tk.text.toUpper())) {
+                int before = i - 1, after = i + 1;
+                while (before >= 0 && t[size_t(before)].IsTrivia())
+                    --before;
+                while (after < n && t[size_t(after)].IsTrivia())
+                    ++after;
+                const bool part = (before >= 0 && t[size_t(before)].IsSymbol(u".")) ||
+                                  (after < n && (t[size_t(after)].IsSymbol(u".") ||
+                                                 t[size_t(after)].IsSymbol(u"(")));
+                if (!part) tk.text = QuoteIdentifier(tk.text.toUpper());
+            }
+            order = tk.IsWord(u"ORDER");
+        }
     }
     return changed ? JoinTokens(t) : sql;
 }

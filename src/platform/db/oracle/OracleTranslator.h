@@ -51,8 +51,10 @@ protected:
     virtual std::vector<TOracleStatement> SequenceDdl(const TTokens& significant) = 0;
     // The engine's own pass over one statement's tokens before names are rewritten.
     virtual void Adjust(TTokens&) {}
-    // Whether a select-list item that is a bare column gets Oracle's upper-case name too.
-    virtual bool NameBareColumns() const { return false; }
+    // An engine that folds unquoted names to lower case: every column of a select list (a
+    // bare column too) is named in upper case, as Oracle names it, and an ORDER BY that
+    // names one of those columns without quotes names it quoted.
+    virtual bool FoldsToLowerCase() const { return false; }
 
     [[noreturn]] static void Unsupported(const QString& construct);
 

@@ -318,6 +318,9 @@ TEST_F(OraclePgDialectTest, NullsSortAsOnTheServerAndColumnsAreNamedAsOracleName
         {"SELECT ID FROM ACC.ENTRY ORDER BY nvl(REVERSAL, 9) - 1 DESC, ID", {"1", "3", "2"}},
         {"SELECT REVERSAL FROM ACC.ENTRY UNION ALL SELECT 0 FROM DUAL ORDER BY 1",
          {"0", "1", "2", "<null>"}},
+        // A column named in the select list, ordered by its name without quotes.
+        {"SELECT nvl(REVERSAL, 0) r FROM ACC.ENTRY ORDER BY r DESC", {"2", "1", "0"}},
+        {"SELECT e.reversal FROM ACC.ENTRY e ORDER BY reversal", {"1", "2", "<null>"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Column(QString::fromUtf8(c.sql)), c.rows) << c.sql;

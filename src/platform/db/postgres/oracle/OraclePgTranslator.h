@@ -30,7 +30,7 @@ protected:
                              int nextParameter) override;
     std::vector<TOracleStatement> SequenceDdl(const TTokens& significant) override;
     void Adjust(TTokens& tokens) override;
-    bool NameBareColumns() const override { return true; }
+    bool FoldsToLowerCase() const override { return true; }
 
 private:
     TPgOracleCatalog& catalog_;
