@@ -3,9 +3,14 @@
 // the suite's (schema-qualified tables, package routines registered on the connection). For
 // comparison, a new text translated with the connection's names read again for it, as every
 // text once was. Times are the thread's processor time (the machine may be shared), with the
-// wall-clock time beside them.
+// wall-clock time beside them. The same on PostgreSQL when the server's programs are
+// installed (a throwaway cluster, as the tests start one).
 //
 //   build/bench/bench_dialect [texts per pass]      (default 400)
+#include "../tests/support/PgCluster.h"
+#include "platform/db/postgres/PgApi.h"
+#include "platform/db/postgres/PgConnection.h"
+#include "platform/db/postgres/oracle/OraclePgDialect.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/db/sqlite/oracle/OracleDialect.h"
@@ -136,5 +141,47 @@ int main(int argc, char** argv) {
     fresh.Print("new text, one catalog per connection:", "(target <= 100 us)");
     cached.Print("cached text:", "(target < 2 us)");
     conn.reset();
+
+    PgCluster* cluster = PgCluster::Shared();
+    if (!cluster) {
+        std::printf("PostgreSQL: skipped (%s)\n", qPrintable(PgCluster::MissingReason()));
+        return 0;
+    }
+    TOraclePgDialect::Register();
+    const QString conninfo = cluster->CreateDatabase();
+    {
+        const PgApi::TConnHandle setup = PgApi::Connect(conninfo);
+        PgApi::Exec(setup.get(),
+                    "CREATE SCHEMA quira; CREATE SCHEMA quira_fis;"
+                    "CREATE TABLE quira_fis.historico (id_historico integer, codigo_historico "
+                    "integer, descricao text, tipo text, id_historico_estorno integer, "
+                    "envia_num_lanc_ecd integer);"
+                    "CREATE FUNCTION quira.pkg_quira$get_no_insert() RETURNS integer "
+                    "  LANGUAGE sql AS 'SELECT 0';"
+                    "CREATE FUNCTION quira.pkg_quira$get_no_update() RETURNS integer "
+                    "  LANGUAGE sql AS 'SELECT 0';"
+                    "CREATE FUNCTION quira.pkg_quira$set_empresa(integer) RETURNS void "
+                    "  LANGUAGE sql AS 'SELECT 1'");
+    }
+    auto pg = TPgConnection::Open(conninfo, QStringLiteral("ORACLE"));
+    TTimes pgFresh, pgCached;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<QString> batch;
+        for (int i = 0; i < texts; ++i)
+            batch.push_back(Text(i, ++serial));
+        pgFresh.Measure(texts, [&] {
+            for (const QString& sql : batch)
+                pg->Program(sql);
+        });
+        pgCached.Measure(texts * 10, [&] {
+            for (int repeat = 0; repeat < 10; ++repeat)
+                for (const QString& sql : batch)
+                    pg->Program(sql);
+        });
+    }
+    pgFresh.Print("PostgreSQL new text (with the driver's $N):", "(target <= 100 us)");
+    pgCached.Print("PostgreSQL cached text:", "(target < 2 us)");
+    pg.reset();
+    PgCluster::StopShared();
     return 0;
 }
