@@ -15,11 +15,12 @@ void ReadNames(sqlite3* db, const char* sql, QSet<QString>& into) {
     }
 }
 
-qint64 SchemaCookie(sqlite3* db, TSqliteStmt& stmt, const char* sql) {
-    if (!stmt.Get() && stmt.Prepare(db, sql) != SQLITE_OK) return -1;
-    const qint64 cookie = stmt.StepRow() ? stmt.ColumnInt64(0) : -1;
-    stmt.Reset();
-    return cookie;
+// Nothing stays prepared between translations: a host may close a connection it lent us
+// with sqlite3_close, which refuses while any statement is left.
+qint64 SchemaCookie(sqlite3* db, const char* sql) {
+    TSqliteStmt stmt;
+    if (stmt.Prepare(db, sql) != SQLITE_OK || !stmt.StepRow()) return -1;
+    return stmt.ColumnInt64(0);
 }
 
 } // namespace
@@ -27,16 +28,13 @@ qint64 SchemaCookie(sqlite3* db, TSqliteStmt& stmt, const char* sql) {
 void TSqliteOracleCatalog::Use(sqlite3* db) {
     if (db == db_) return;
     db_ = db;
-    mainCookie_ = TSqliteStmt();
-    tempCookie_ = TSqliteStmt();
     Reset();
 }
 
 QByteArray TSqliteOracleCatalog::Version() {
     if (!db_) return {};
-    QByteArray version =
-        QByteArray::number(SchemaCookie(db_, mainCookie_, "PRAGMA main.schema_version")) + ' ' +
-        QByteArray::number(SchemaCookie(db_, tempCookie_, "PRAGMA temp.schema_version"));
+    QByteArray version = QByteArray::number(SchemaCookie(db_, "PRAGMA main.schema_version")) + ' ' +
+                         QByteArray::number(SchemaCookie(db_, "PRAGMA temp.schema_version"));
     for (int i = 2; const char* name = sqlite3_db_name(db_, i); ++i)
         version += ' ' + QByteArray(name);
     return version;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/db/oracle/OracleCatalog.h"
-#include "platform/db/sqlite/SqliteStmt.h"
 
 struct sqlite3;
 
@@ -14,8 +13,7 @@ class TSqliteOracleCatalog final : public TOracleCatalog {
 public:
     explicit TSqliteOracleCatalog(sqlite3* db = nullptr) : TOracleCatalog(true), db_(db) {}
 
-    // Reads this connection from now on; what another one held is forgotten, and nothing
-    // of this catalog stays prepared on a connection it no longer reads.
+    // Reads this connection from now on; what another one held is forgotten.
     void Use(sqlite3* db);
 
 protected:
@@ -25,7 +23,4 @@ protected:
 
 private:
     sqlite3* db_;
-    // The cookie queries, prepared once: they run before every new text.
-    TSqliteStmt mainCookie_;
-    TSqliteStmt tempCookie_;
 };
