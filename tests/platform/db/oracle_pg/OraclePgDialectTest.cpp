@@ -199,6 +199,7 @@ TEST_F(OraclePgDialectTest, OracleFunctionsBehaveAsOracle) {
         {"substr('abc', 2, -1e300)", "<null>"},
         {"substr('abc', -2, 9.3e18)", "bc"},
         {"Upper('ção')", "ÇÃO"},
+        {"upper(10.5) || lower(7) || substr(12345, 2, 3)", "10.57234"},
         {"lower('AÇÚCAR')", "açúcar"},
         {"to_date('05/01/2024', 'DD-MM-YYYY')", "05/01/2024"},
         {"to_date('5/1/2024 13:04:05', 'DD/MM/YYYY HH24:MI:SS')", "05/01/2024 13:04:05"},

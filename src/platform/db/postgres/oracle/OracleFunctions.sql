@@ -13,6 +13,16 @@ CREATE OR REPLACE FUNCTION quira.ora_lower(p_text text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT NULLIF(lower(p_text COLLATE "und-x-icu"), '') $$;
 
+-- Oracle takes a number where a text is wanted as its text (the search dialog's Upper on a
+-- code column, say).
+CREATE OR REPLACE FUNCTION quira.ora_upper(p_value numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT p_value::text $$;
+
+CREATE OR REPLACE FUNCTION quira.ora_lower(p_value numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT p_value::text $$;
+
 -- SUBSTR: position 0 counts as 1, a negative one counts from the end; a start past either
 -- end, a length below 1, a NULL argument or an empty result gives NULL. Positions and
 -- lengths are numbers of any size (a value beyond the integer range still has an answer).
@@ -40,6 +50,15 @@ $$;
 CREATE OR REPLACE FUNCTION quira.ora_substr(p_text text, p_position numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT quira.ora_substr(p_text, p_position, char_length(p_text)::numeric) $$;
+
+CREATE OR REPLACE FUNCTION quira.ora_substr(p_value numeric, p_position numeric,
+                                             p_length numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT quira.ora_substr(p_value::text, p_position, p_length) $$;
+
+CREATE OR REPLACE FUNCTION quira.ora_substr(p_value numeric, p_position numeric) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT quira.ora_substr(p_value::text, p_position) $$;
 
 -- TO_DATE with Oracle's date masks: DD, MM, MON, MONTH (Portuguese names, English
 -- abbreviations accepted), YYYY, RRRR, YY, RR, HH24, HH, HH12, MI, SS, AM/PM, A.M./P.M.,
