@@ -196,6 +196,8 @@ QString TOracleTranslator::TranslateStatement(const TTokens& input) {
 }
 
 QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
+    // Only select lists name columns: a statement without one is read no further.
+    if (!sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return sql;
     TTokens t = TokenizeSql(sql);
     const int n = int(t.size());
     std::vector<int> match(size_t(n), -1), open;
