@@ -198,6 +198,23 @@ int main(int argc, char** argv) {
             }
         }
     });
+    // The driver alone: every row's cells as the layer takes them, without the layer.
+    long long driverCount = 0;
+    const double driver = Median(passes, [&] {
+        driverCount = 0;
+        auto stmt = database.Connection().Prepare(QString::fromUtf8(kSelect));
+        stmt->Execute();
+        std::vector<TCell> cells;
+        long long sum = 0;
+        for (bool row = stmt->HasRow(); row; row = stmt->Next()) {
+            stmt->ReadRow(cells);
+            for (const TCell& c : cells)
+                sum += c.type == TCellType::Integer ? c.integer : c.bytes.size();
+            ++driverCount;
+        }
+        if (sum == 42) std::printf(" ");
+    });
+
     // The first screen: opening a query (what a grid waits for), closed again each time.
     const double open = Median(screenPasses, [&] {
         TQuery query;
@@ -212,6 +229,7 @@ int main(int argc, char** argv) {
     std::printf("libpq PQexec loop:         %.3f s\n", engine);
     std::printf("libpq cursor loop (%d):    %.3f s\n", TPgStatement::kLargestBatch, cursorLoop);
     std::printf("libpq single-row loop:     %.3f s\n", singleRow);
+    std::printf("driver ReadRow loop:       %.3f s\n", driver);
     std::printf("TQuery read all:           %.3f s\n", layer);
     std::printf("ratio layer/libpq:         %.2f (target <= 1.5)\n", layer / engine);
     std::printf("ratio layer/fastest libpq: %.2f\n",
@@ -222,6 +240,7 @@ int main(int argc, char** argv) {
     std::printf("TQuery open (first rows):        %.6f s (ratio %.2f to the cursor)\n", open,
                 open / firstCursor);
     PgCluster::StopShared();
-    const bool same = count == layerCount && count == cursorCount && count == singleCount;
+    const bool same =
+        count == layerCount && count == cursorCount && count == singleCount && count == driverCount;
     return same ? 0 : 1;
 }

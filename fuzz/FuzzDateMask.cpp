@@ -1,7 +1,7 @@
 // Date masks of TO_DATE and TO_CHAR with any mask and text: a date or text, or Oracle's
 // error; never a read outside the mask or the text.
 #include "platform/base/Exception.h"
-#include "platform/db/sqlite/oracle/OracleDateFormat.h"
+#include "platform/db/oracle/OracleDateFormat.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     sqlite3* db = Database();
     try {
-        TOracleTranslator translator(db);
-        for (const QString& statement : translator.Translate(sql)) {
+        TSqliteOracleCatalog catalog(db);
+        TSqliteOracleTranslator translator(catalog);
+        for (const QString& statement : translator.TranslateToTexts(sql)) {
             const QByteArray utf8 = statement.toUtf8();
             sqlite3_stmt* stmt = nullptr;
             sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr);

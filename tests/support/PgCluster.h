@@ -87,7 +87,9 @@ public:
     }
 
     // A new, empty database (a copy of `templateDb`, by default the server's template1);
-    // gives its connection string. Names are unique within the cluster.
+    // gives its connection string. Names are unique within the cluster. A database built
+    // once per program (the suite's objects, say) makes each test's copy quick; the server
+    // copies a template only while no session is connected to it.
     QString CreateDatabase(const QString& templateDb = {}) {
         const QString name = NewDatabaseName();
         QString sql = QStringLiteral("CREATE DATABASE %1").arg(name);

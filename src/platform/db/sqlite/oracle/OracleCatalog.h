@@ -1,29 +1,26 @@
 #pragma once
 
-#include <QSet>
-#include <QString>
+#include "platform/db/oracle/OracleCatalog.h"
 
 struct sqlite3;
 
-// What a connection knows by name, read once per translation and only when asked: the
-// functions registered on it, its tables and views (the file's and the session's own
-// temporary ones) and its database names (main, temp, attached files). Without a
-// connection it knows nothing, so nothing is rewritten.
-class TOracleCatalog {
+// The names a connection of the embedded engine knows: the functions registered on it,
+// its tables and views (the file's and the session's own temporary ones) and its database
+// names (main, temp, attached files). The schema cookies of main and temp (read from the
+// file, so another connection's change counts too) and the list of databases tell when
+// tables may have changed. Without a connection it knows nothing, so nothing is rewritten.
+class TSqliteOracleCatalog final : public TOracleCatalog {
 public:
-    explicit TOracleCatalog(sqlite3* db) : db_(db) {}
+    explicit TSqliteOracleCatalog(sqlite3* db = nullptr) : TOracleCatalog(true), db_(db) {}
 
-    // Names are compared without regard to letter case, as the engine does.
-    bool IsFunction(const QString& name);
-    bool IsTable(const QString& name);
-    bool IsDatabase(const QString& name);
+    // Reads this connection from now on; what another one held is forgotten.
+    void Use(sqlite3* db);
+
+protected:
+    QByteArray Version() override;
+    void LoadFunctions(QSet<QString>& into) override;
+    void LoadObjects(QSet<QString>& tables, QSet<QString>& schemas) override;
 
 private:
-    void Load();
-
     sqlite3* db_;
-    bool loaded_ = false;
-    QSet<QString> functions_;
-    QSet<QString> tables_;
-    QSet<QString> databases_;
 };

@@ -40,8 +40,10 @@ void TOracleDialect::Detach(sqlite3* db) {
     if (registered_) OracleFunctions::Unregister(db);
     if (createdDual_) SqliteApi::TryExec(db, "DROP VIEW IF EXISTS temp.DUAL");
     registered_ = createdDual_ = false;
+    catalog_.Use(nullptr);
 }
 
 QStringList TOracleDialect::Translate(const QString& sql, sqlite3* db) {
-    return TOracleTranslator(db).Translate(sql);
+    catalog_.Use(db);
+    return TSqliteOracleTranslator(catalog_).TranslateToTexts(sql);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OracleCatalog.h"
 #include "platform/db/sqlite/SqliteDialect.h"
 
 // Oracle's SQL over the embedded engine, as the suite's statements are written.
@@ -18,6 +19,8 @@ public:
     bool EmptyStringIsNull() const override { return true; }
 
 private:
+    // The names of the connection this dialect serves, kept between translations.
+    TSqliteOracleCatalog catalog_;
     bool registered_ = false;
     bool createdDual_ = false;
 };

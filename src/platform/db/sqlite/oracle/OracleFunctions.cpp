@@ -1,8 +1,8 @@
 #include "OracleFunctions.h"
 
-#include "OracleDateFormat.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/oracle/OracleDateFormat.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
 

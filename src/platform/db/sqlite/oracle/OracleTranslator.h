@@ -1,36 +1,35 @@
 #pragma once
 
 #include "OracleCatalog.h"
-#include "platform/db/sql/SqlLexer.h"
+#include "platform/db/oracle/OracleTranslator.h"
 
 #include <QStringList>
-#include <vector>
 
 struct sqlite3;
 
-// Turns one text of Oracle SQL (parameters already written as ?N) into the engine's
-// statements: PL/SQL blocks of calls and DML become one statement each; SET ROLE, CREATE
-// and DROP SEQUENCE call the routines behind them; inside a statement, DELETE gets its
-// FROM, (+) outer joins become LEFT JOINs, seq.NEXTVAL and SYSDATE become calls, dotted
-// names of registered routines and of tables become the engine's quoted names, and
-// routines called without parentheses get them, and unquoted column aliases come out in
-// upper case, as Oracle names result columns. Literals and comments are never touched.
-class TOracleTranslator {
+// Oracle's SQL in the embedded engine's words: routines and schema-qualified tables are
+// objects whose names hold the dots ("ACC.PKG.ROUTINE", "ACC.ENTRY"), sequences live in a
+// table of their own behind ora_nextval, SYSDATE and Oracle's UPPER, LOWER and SUBSTR are
+// functions registered on the connection, and NULLs sort as on the suite's server.
+class TSqliteOracleTranslator final : public TOracleTranslator {
 public:
-    explicit TOracleTranslator(sqlite3* db) : catalog_(db) {}
+    explicit TSqliteOracleTranslator(TSqliteOracleCatalog& catalog)
+        : TOracleTranslator(catalog), catalog_(catalog) {}
 
-    QStringList Translate(const QString& sql);
+    QStringList TranslateToTexts(const QString& sql);
+
+protected:
+    QString RoutineName(const QString& name) override;
+    QString TableName(const QString& name) override;
+    QString NextValue(const QString& sequence) override;
+    QString Clock() override;
+    QString SingleName(const TSqlToken& name, const TSqlToken* previous, bool called) override;
+    QString NothingStatement() override;
+    TOracleStatement SetRole(const QString& role, const TSqlToken* password,
+                             int nextParameter) override;
+    std::vector<TOracleStatement> SequenceDdl(const TTokens& significant) override;
+    void Adjust(TTokens& tokens) override;
 
 private:
-    using TTokens = std::vector<TSqlToken>;
-
-    QStringList TranslateBlock(const TTokens& tokens, size_t begin);
-    QString TranslateStatement(const TTokens& tokens);
-    QString TranslateCall(const TTokens& tokens);
-    QString TranslateSetRole(const TTokens& tokens);
-    QStringList TranslateSequenceDdl(const TTokens& tokens);
-    QString RewriteNames(const TTokens& tokens);
-    static QString UpperCaseAliases(const QString& sql);
-
-    TOracleCatalog catalog_;
+    TSqliteOracleCatalog& catalog_;
 };

@@ -126,6 +126,32 @@ TEST_F(OracleDialectTest, RewritesNamesCallsAndBlocksButNeverLiteralsOrComments)
             << c.oracle;
 }
 
+// The dialect keeps the connection's names between statements: what is added to the same
+// connection afterwards (a table by a statement, a routine by the host, a table by another
+// connection) is known to the very next new text.
+TEST_F(OracleDialectTest, NamesAddedAfterwardsAreKnownToTheNextStatement) {
+    EXPECT_EQ(Column(QStringLiteral("SELECT acc.pkg.answer FROM DUAL")), QStringList{"42"});
+    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM acc.entry")), QStringList{"3"});
+
+    Query(QStringLiteral("CREATE TABLE acc.later (X NUMBER(9))"))->ExecSQL();
+    Query(QStringLiteral("INSERT INTO acc.later (X) VALUES (7)"))->ExecSQL();
+    EXPECT_EQ(Column(QStringLiteral("SELECT l.x FROM acc.later l")), QStringList{"7"});
+
+    sqlite3_create_function(Db(), "ACC.PKG.LATE", 1, SQLITE_UTF8, nullptr, Twice, nullptr, nullptr);
+    EXPECT_EQ(Column(QStringLiteral("SELECT acc.pkg.late(4) FROM DUAL")), QStringList{"8"});
+    sqlite3_create_function(Db(), "ACC.PKG.BUMP_LATER", 0, SQLITE_UTF8, nullptr, Answer, nullptr,
+                            nullptr);
+    EXPECT_EQ(Column(QStringLiteral("SELECT acc.pkg.bump_later FROM DUAL")), QStringList{"42"});
+    sqlite3_create_function(Db(), "ACC.PKG.BUMP_TOO", 1, SQLITE_UTF8, nullptr, Bump, nullptr,
+                            nullptr);
+    Query(QStringLiteral("BEGIN ACC.PKG.BUMP_TOO(5); END;"))->ExecSQL();
+    EXPECT_EQ(counter, 5);
+
+    ScratchDb::Exec(path_, QStringLiteral("CREATE TABLE \"ACC.ELSEWHERE\" (Y NUMBER(9));"
+                                          "INSERT INTO \"ACC.ELSEWHERE\" VALUES (9)"));
+    EXPECT_EQ(Column(QStringLiteral("SELECT y FROM acc.elsewhere")), QStringList{"9"});
+}
+
 TEST_F(OracleDialectTest, OuterJoinKeepsRowsWithoutAMatchAtAnyDepth) {
     // The register's shape: a wrapped select whose inner block joins a table to itself.
     const QString sql = QStringLiteral(

@@ -1,0 +1,338 @@
+#include "OraclePgTranslator.h"
+
+#include "platform/db/EDatabaseError.h"
+
+using namespace OracleTokens;
+
+namespace {
+
+TSqlToken Symbol(const QString& text) {
+    return TSqlToken{TSqlTokenKind::Symbol, text, 0, {}};
+}
+
+// A dotted Oracle name as the server writes it, part by part.
+QString ServerPath(const QString& name) {
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('.')))
+        parts << ServerFormOf(part);
+    return parts.join(QLatin1Char('.'));
+}
+
+size_t Matching(const TTokens& t, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].IsSymbol(u"("))
+            ++depth;
+        else if (t[i].IsSymbol(u")") && --depth == 0)
+            return i;
+    }
+    return t.size();
+}
+
+size_t PreviousSignificant(const TTokens& t, size_t i) {
+    while (i > 0) {
+        --i;
+        if (!t[i].IsTrivia()) return i;
+    }
+    return t.size();
+}
+
+void Append(TTokens& out, const TTokens& in) {
+    out.insert(out.end(), in.begin(), in.end());
+}
+
+// DECODE(e, s1, r1, ..., [default]) as (CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN (r1)
+// ... [ELSE (default)] END), the arguments already rewritten; a DECODE inside an argument
+// too.
+void RewriteDecode(TTokens& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(u"DECODE")) continue;
+        if (i > 0) {
+            const size_t before = PreviousSignificant(t, i);
+            if (before < t.size() && t[before].IsSymbol(u".")) continue; // someone's routine
+        }
+        const size_t open = NextSignificant(t, i + 1);
+        if (open >= t.size() || !t[open].IsSymbol(u"(")) continue;
+        const size_t close = Matching(t, open);
+        if (close >= t.size()) continue;
+        std::vector<TTokens> args(1);
+        int depth = 0;
+        for (size_t k = open + 1; k < close; ++k) {
+            if (t[k].IsSymbol(u"("))
+                ++depth;
+            else if (t[k].IsSymbol(u")"))
+                --depth;
+            if (depth == 0 && t[k].IsSymbol(u","))
+                args.emplace_back();
+            else
+                args.back().push_back(t[k]);
+        }
+        if (args.size() < 3)
+            throw EDatabaseError(
+                QStringLiteral("ORA-00938: argumentos insuficientes para a função DECODE"));
+        for (TTokens& a : args) {
+            while (!a.empty() && a.back().IsTrivia())
+                a.pop_back();
+            a.erase(a.begin(), a.begin() + qsizetype(NextSignificant(a, 0)));
+            RewriteDecode(a);
+        }
+        auto group = [](const TTokens& a) {
+            TTokens g{Symbol(QStringLiteral("("))};
+            Append(g, a);
+            g.push_back(Symbol(QStringLiteral(")")));
+            return g;
+        };
+        // In parentheses: the CASE holds FROM, which must not end a select list.
+        TTokens out{Symbol(QStringLiteral("(")), Word(QStringLiteral("CASE"))};
+        size_t k = 1;
+        for (; k + 1 < args.size(); k += 2) {
+            out.insert(out.end(), {Blank(), Word(QStringLiteral("WHEN")), Blank()});
+            Append(out, group(args[0]));
+            out.insert(out.end(),
+                       {Blank(), Word(QStringLiteral("IS")), Blank(), Word(QStringLiteral("NOT")),
+                        Blank(), Word(QStringLiteral("DISTINCT")), Blank(),
+                        Word(QStringLiteral("FROM")), Blank()});
+            Append(out, group(args[k]));
+            out.insert(out.end(), {Blank(), Word(QStringLiteral("THEN")), Blank()});
+            Append(out, group(args[k + 1]));
+        }
+        if (k < args.size()) {
+            out.insert(out.end(), {Blank(), Word(QStringLiteral("ELSE")), Blank()});
+            Append(out, group(args[k]));
+        }
+        out.insert(out.end(), {Blank(), Word(QStringLiteral("END")), Symbol(QStringLiteral(")"))});
+        t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(close) + 1);
+        t.insert(t.begin() + qsizetype(i), out.begin(), out.end());
+        i += out.size() - 1;
+    }
+}
+
+// Oracle has no empty text: '' is NULL, except as an operand of || where Oracle's NULL is
+// an empty text anyway and PostgreSQL's would empty the whole concatenation.
+void EmptyTextIsNull(TTokens& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].Is(TSqlTokenKind::String) || t[i].text != QLatin1String("''")) continue;
+        const size_t before = PreviousSignificant(t, i);
+        const size_t after = NextSignificant(t, i + 1);
+        if ((before < t.size() && (t[before].IsSymbol(u"||") || t[before].IsWord(u"ESCAPE"))) ||
+            (after < t.size() && t[after].IsSymbol(u"||")))
+            continue;
+        t[i] = Word(QStringLiteral("NULL"));
+    }
+}
+
+// Where the operand that starts at i ends: primaries (a literal, a parameter, a name, a
+// call, a parenthesised group) joined by ||. i itself when there is none.
+size_t OperandEnd(const TTokens& t, size_t i) {
+    for (;;) {
+        size_t j = NextSignificant(t, i);
+        while (j < t.size() && (t[j].IsSymbol(u"-") || t[j].IsSymbol(u"+")))
+            j = NextSignificant(t, j + 1);
+        if (j >= t.size()) return i;
+        if (t[j].IsSymbol(u"(")) {
+            j = Matching(t, j);
+            if (j >= t.size()) return i;
+            ++j;
+        } else if (IsName(t[j])) {
+            j = ReadChain(t, j).end;
+            const size_t open = NextSignificant(t, j);
+            if (open < t.size() && t[open].IsSymbol(u"(")) {
+                j = Matching(t, open);
+                if (j >= t.size()) return i;
+                ++j;
+            }
+        } else if (t[j].Is(TSqlTokenKind::String) || t[j].Is(TSqlTokenKind::Parameter) ||
+                   t[j].Is(TSqlTokenKind::Number)) {
+            ++j;
+        } else {
+            return i;
+        }
+        const size_t after = NextSignificant(t, j);
+        if (after >= t.size() || !t[after].IsSymbol(u"||")) return j;
+        i = after + 1;
+    }
+}
+
+// Oracle's LIKE compares the text of any value (a number too) and knows no escape
+// character unless the statement names one; PostgreSQL's compares texts only and takes
+// the backslash as its escape character.
+void OracleLike(TTokens& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(u"LIKE")) continue;
+        size_t left = PreviousSignificant(t, i);
+        if (left < t.size() && t[left].IsWord(u"NOT")) left = PreviousSignificant(t, left);
+        const size_t end = OperandEnd(t, i + 1);
+        if (end > i + 1 &&
+            !(NextSignificant(t, end) < t.size() && t[NextSignificant(t, end)].IsWord(u"ESCAPE")))
+            t.insert(t.begin() + qsizetype(end),
+                     {Blank(), Word(QStringLiteral("ESCAPE")), Blank(),
+                      TSqlToken{TSqlTokenKind::String, QStringLiteral("''"), 0, {}}});
+        if (left < t.size() && (IsName(t[left]) || t[left].IsSymbol(u")"))) {
+            t.insert(t.begin() + qsizetype(left) + 1,
+                     {Symbol(QStringLiteral("::")), Word(QStringLiteral("text"))});
+            i += 2;
+        }
+    }
+}
+
+// Oracle reads a subquery in a FROM list without a name; PostgreSQL wants one.
+void NameSubqueries(TTokens& t) {
+    static const char16_t* const kNoAlias[] = {
+        u"WHERE",   u"GROUP", u"ORDER", u"HAVING", u"UNION",   u"INTERSECT", u"EXCEPT", u"MINUS",
+        u"CONNECT", u"START", u"FETCH", u"LIMIT",  u"OFFSET",  u"FOR",       u"JOIN",   u"LEFT",
+        u"RIGHT",   u"INNER", u"FULL",  u"CROSS",  u"NATURAL", u"ON",        u"USING",  u"WINDOW"};
+    // The clause each open parenthesis level is in: true inside a FROM list.
+    std::vector<bool> inFrom(1, false);
+    int named = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const TSqlToken& tk = t[i];
+        if (tk.IsTrivia()) continue;
+        if (tk.IsSymbol(u")")) {
+            if (inFrom.size() > 1) inFrom.pop_back();
+            continue;
+        }
+        if (tk.IsWord(u"FROM")) {
+            inFrom.back() = true;
+            continue;
+        }
+        if (tk.IsWord(u"SELECT") || tk.IsWord(u"WHERE") || tk.IsWord(u"GROUP") ||
+            tk.IsWord(u"ORDER") || tk.IsWord(u"HAVING") || tk.IsWord(u"ON") || tk.IsWord(u"SET") ||
+            tk.IsWord(u"VALUES")) {
+            inFrom.back() = false;
+            continue;
+        }
+        if (!tk.IsSymbol(u"(")) continue;
+        const size_t before = PreviousSignificant(t, i);
+        const size_t first = NextSignificant(t, i + 1);
+        const bool derived =
+            inFrom.back() && before < t.size() &&
+            (t[before].IsWord(u"FROM") || t[before].IsWord(u"JOIN") || t[before].IsSymbol(u",")) &&
+            first < t.size() && (t[first].IsWord(u"SELECT") || t[first].IsWord(u"WITH"));
+        inFrom.push_back(false);
+        if (!derived) continue;
+        const size_t close = Matching(t, i);
+        if (close >= t.size()) continue;
+        const size_t after = NextSignificant(t, close + 1);
+        bool alias = after < t.size() && IsName(t[after]);
+        for (const char16_t* w : kNoAlias)
+            alias = alias && !t[after].IsWord(w);
+        if (alias) continue;
+        t.insert(t.begin() + qsizetype(close) + 1,
+                 {Blank(), Word(QStringLiteral("subquery_%1").arg(++named))});
+    }
+}
+
+} // namespace
+
+QString TPgOracleTranslator::RoutineName(const QString& name) {
+    const QString server = catalog_.ServerName(name);
+    return server.isNull() ? ServerPath(name) : server;
+}
+
+QString TPgOracleTranslator::TableName(const QString& name) {
+    const QString server = catalog_.ServerName(name);
+    return server.isNull() ? ServerPath(name) : server;
+}
+
+QString TPgOracleTranslator::NextValue(const QString& sequence) {
+    return QStringLiteral("nextval(%1)").arg(QuoteString(ServerPath(sequence)));
+}
+
+QString TPgOracleTranslator::Clock() {
+    return QStringLiteral("quira.sysdate()");
+}
+
+QString TPgOracleTranslator::SingleName(const TSqlToken& name, const TSqlToken* previous,
+                                        bool called) {
+    if (called) {
+        if (name.IsWord(u"NVL")) return QStringLiteral("COALESCE");
+        if (name.IsWord(u"UPPER")) return QStringLiteral("quira.ora_upper");
+        if (name.IsWord(u"LOWER")) return QStringLiteral("quira.ora_lower");
+        if (name.IsWord(u"SUBSTR")) return QStringLiteral("quira.ora_substr");
+        if (name.IsWord(u"TO_DATE")) return QStringLiteral("quira.ora_to_date");
+        return {};
+    }
+    // Oracle's one-row table, where a table stands.
+    if (name.IsWord(u"DUAL") && previous &&
+        (previous->IsWord(u"FROM") || previous->IsWord(u"JOIN") || previous->IsSymbol(u",")))
+        return QStringLiteral("(SELECT 'X'::varchar AS dummy) dual");
+    return {};
+}
+
+QString TPgOracleTranslator::NothingStatement() {
+    return QStringLiteral("SELECT NULL WHERE false");
+}
+
+TOracleStatement TPgOracleTranslator::SetRole(const QString& role, const TSqlToken* p,
+                                              int nextParameter) {
+    // Neither the role nor its password is ever part of a text the server could log.
+    TOracleStatement s;
+    s.hiddenValues << role;
+    QString password = QStringLiteral("NULL");
+    if (p && p->Is(TSqlTokenKind::Parameter)) {
+        password = p->text;
+    } else if (p) {
+        s.hiddenValues << (p->Is(TSqlTokenKind::QuotedIdent) || p->Is(TSqlTokenKind::String)
+                               ? p->name
+                               : p->text);
+        password = QStringLiteral("?%1").arg(nextParameter + 1);
+    }
+    s.sql = QStringLiteral("SELECT quira.set_role(?%1, %2)").arg(nextParameter).arg(password);
+    return s;
+}
+
+std::vector<TOracleStatement> TPgOracleTranslator::SequenceDdl(const TTokens& sig) {
+    // CREATE SEQUENCE name [START WITH n] [INCREMENT BY n] [MINVALUE n | NOMINVALUE]
+    // [MAXVALUE n | NOMAXVALUE] [CACHE n | NOCACHE] [CYCLE | NOCYCLE] [ORDER | NOORDER]
+    // DROP SEQUENCE name
+    size_t i = 2;
+    if (i >= sig.size() || !IsName(sig[i]))
+        throw EDatabaseError(QStringLiteral("ORA-02277: nome de sequência inválido"));
+    const TChain chain = ReadChain(sig, i);
+    QString sql = (sig[0].IsWord(u"DROP") ? QStringLiteral("DROP SEQUENCE ")
+                                          : QStringLiteral("CREATE SEQUENCE ")) +
+                  ServerPath(JoinedName(sig, chain, chain.parts.size()));
+    i = chain.end;
+    if (sig[0].IsWord(u"DROP")) {
+        if (i < sig.size()) Unsupported(sig[i].text);
+        return {{sql, {}}};
+    }
+    auto number = [&](size_t at) {
+        QString n;
+        if (at < sig.size() && (sig[at].IsSymbol(u"-") || sig[at].IsSymbol(u"+")))
+            n = sig[at++].text;
+        if (at >= sig.size() || !sig[at].Is(TSqlTokenKind::Number))
+            throw EDatabaseError(QStringLiteral("ORA-01722: número inválido"));
+        i = at + 1;
+        return n + sig[at].text;
+    };
+    while (i < sig.size()) {
+        const TSqlToken& w = sig[i];
+        const bool pair = i + 1 < sig.size();
+        if (w.IsWord(u"START") && pair && sig[i + 1].IsWord(u"WITH")) {
+            sql += QStringLiteral(" START WITH ") + number(i + 2);
+        } else if (w.IsWord(u"INCREMENT") && pair && sig[i + 1].IsWord(u"BY")) {
+            sql += QStringLiteral(" INCREMENT BY ") + number(i + 2);
+        } else if (w.IsWord(u"MINVALUE") || w.IsWord(u"MAXVALUE") || w.IsWord(u"CACHE")) {
+            sql += QLatin1Char(' ') + w.text.toUpper() + QLatin1Char(' ') + number(i + 1);
+        } else if (w.IsWord(u"NOMINVALUE") || w.IsWord(u"NOMAXVALUE") || w.IsWord(u"NOCYCLE")) {
+            sql += QStringLiteral(" NO ") + w.text.mid(2).toUpper();
+            ++i;
+        } else if (w.IsWord(u"CYCLE")) {
+            sql += QStringLiteral(" CYCLE");
+            ++i;
+        } else if (w.IsWord(u"NOCACHE") || w.IsWord(u"ORDER") || w.IsWord(u"NOORDER")) {
+            ++i; // the server hands out numbers one by one and in order anyway
+        } else {
+            Unsupported(w.text);
+        }
+    }
+    return {{sql, {}}};
+}
+
+void TPgOracleTranslator::Adjust(TTokens& tokens) {
+    RewriteDecode(tokens);
+    EmptyTextIsNull(tokens);
+    OracleLike(tokens);
+    NameSubqueries(tokens);
+}
