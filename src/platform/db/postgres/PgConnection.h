@@ -76,7 +76,9 @@ public:
     // Before a statement that may write: open results finish reading and the read
     // transaction ends.
     void BeforeWriting();
-    void OpenReadTransaction();
+    bool ReadTransactionOpen() const { return readTransaction_; }
+    // A statement opened the read transaction (with its cursor, in one trip).
+    void MarkReadTransaction() { readTransaction_ = true; }
     void CursorOpened(TPgStatement* s) { cursors_.insert(s); }
     // The cursor is done: closed, or the read transaction ends when it was the last one.
     // False when the cursor could not be closed (its name stays taken until the read
