@@ -50,7 +50,9 @@ public:
     // or ~/.pgpass). A lock held by another session is waited for at most the session's
     // lock_timeout, five seconds unless the string or the server says otherwise.
     static std::unique_ptr<TPgConnection> Open(const QString& conninfo, const QString& dialect);
-    // Uses a connection that a host opened; the host keeps owning it.
+    // Uses a connection that a host opened; the host keeps owning it. Its session is set to
+    // UTF-8, ISO dates and standard strings where it had others (what reading needs), and
+    // gets back no read transaction or prepared statement of ours when we let it go.
     static std::unique_ptr<TPgConnection> Adopt(PGconn* conn, const QString& dialect);
     ~TPgConnection() override;
 
