@@ -199,7 +199,12 @@ private:
 
     QString DataDir() const { return dir_.filePath(QStringLiteral("data")); }
 
-    static QString TempRoot() { return QDir::tempPath(); }
+    // As root the server's user must reach the folder: a private TMPDIR would not do.
+    static QString TempRoot() {
+        const QString temp = QDir::tempPath();
+        if (geteuid() != 0 || temp == QLatin1String("/tmp")) return temp;
+        return QStringLiteral("/tmp");
+    }
 
     // A data folder made by initdb once per machine, user and server version; made in a
     // folder of its own and renamed into place, so that programs starting at once agree.

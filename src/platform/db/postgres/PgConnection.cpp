@@ -181,12 +181,6 @@ void TPgConnection::BeforeWriting() {
     EndReadTransaction();
 }
 
-void TPgConnection::OpenReadTransaction() {
-    if (readTransaction_) return;
-    PgApi::Exec(conn_, "BEGIN");
-    readTransaction_ = true;
-}
-
 void TPgConnection::EndReadTransaction() {
     if (!readTransaction_) return;
     // Whatever the layer did not read is read now, so that the results stay whole.

@@ -50,7 +50,9 @@ public:
     // or ~/.pgpass). A lock held by another session is waited for at most the session's
     // lock_timeout, five seconds unless the string or the server says otherwise.
     static std::unique_ptr<TPgConnection> Open(const QString& conninfo, const QString& dialect);
-    // Uses a connection that a host opened; the host keeps owning it.
+    // Uses a connection that a host opened; the host keeps owning it. Its session is set to
+    // UTF-8, ISO dates and standard strings where it had others (what reading needs), and
+    // gets back no read transaction or prepared statement of ours when we let it go.
     static std::unique_ptr<TPgConnection> Adopt(PGconn* conn, const QString& dialect);
     ~TPgConnection() override;
 
@@ -76,7 +78,9 @@ public:
     // Before a statement that may write: open results finish reading and the read
     // transaction ends.
     void BeforeWriting();
-    void OpenReadTransaction();
+    bool ReadTransactionOpen() const { return readTransaction_; }
+    // A statement opened the read transaction (with its cursor, in one trip).
+    void MarkReadTransaction() { readTransaction_ = true; }
     void CursorOpened(TPgStatement* s) { cursors_.insert(s); }
     // The cursor is done: closed, or the read transaction ends when it was the last one.
     // False when the cursor could not be closed (its name stays taken until the read

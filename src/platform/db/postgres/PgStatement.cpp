@@ -299,11 +299,12 @@ void TPgStatement::OpenCursor() {
     PGconn* conn = connection_->Conn();
     TPgProgram& program = *program_;
     TPgProgram::TPart& part = program.parts[0];
-    connection_->OpenReadTransaction();
+    Values(part);
     // A cursor of the program's that no other statement holds now, or a new one.
     int slot = -1;
     for (size_t k = 0; k < program.cursors.size() && slot < 0; ++k)
         if (!program.cursors[k].busy) slot = int(k);
+    PgApi::TResult first;
     try {
         if (slot < 0) {
             TPgProgram::TCursorSlot s;
@@ -311,18 +312,23 @@ void TPgStatement::OpenCursor() {
             s.prepared = connection_->NewName("quira_d");
             const QByteArray declare =
                 "DECLARE " + s.cursor + " NO SCROLL CURSOR FOR " + part.text.sql;
-            Values(part);
             connection_->Guarded(this, [&] { PrepareOnServer(s.prepared, declare); });
             program.cursors.push_back(s);
             slot = int(program.cursors.size() - 1);
         }
-        Values(part);
-        const QByteArray name = program.cursors[size_t(slot)].prepared;
-        connection_->Guarded(this, [&] {
-            PgApi::Check(conn, PgApi::TResult(PQexecPrepared(
-                                   conn, name.constData(), int(pointers_.size()), pointers_.data(),
-                                   lengths_.data(), formats_.data(), 0)));
-        });
+        const TPgProgram::TCursorSlot& s = program.cursors[size_t(slot)];
+        const QByteArray fetch =
+            "FETCH FORWARD " + QByteArray::number(kFirstBatch) + " FROM " + s.cursor;
+        if (!connection_->ReadTransactionOpen()) {
+            first = BeginDeclareFetch(s.prepared, fetch);
+        } else {
+            connection_->Guarded(this, [&] {
+                PgApi::Check(conn, PgApi::TResult(PQexecPrepared(
+                                       conn, s.prepared.constData(), int(pointers_.size()),
+                                       pointers_.data(), lengths_.data(), formats_.data(), 0)));
+                first = PgApi::Check(conn, PgApi::TResult(PQexec(conn, fetch.constData())));
+            });
+        }
     } catch (...) {
         connection_->CursorClosed(this, {});
         throw;
@@ -331,7 +337,36 @@ void TPgStatement::OpenCursor() {
     slot_ = slot;
     connection_->CursorOpened(this);
     batch_ = kFirstBatch;
-    FetchBatch();
+    TakeBatch(std::move(first));
+}
+
+PgApi::TResult TPgStatement::BeginDeclareFetch(const QByteArray& declare, const QByteArray& fetch) {
+    // The three go to the server at once: a query that opens a read transaction costs one
+    // trip, as a plain one does.
+    PGconn* conn = connection_->Conn();
+    if (PQenterPipelineMode(conn) != 1)
+        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const bool sent =
+        PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryPrepared(conn, declare.constData(), int(pointers_.size()), pointers_.data(),
+                            lengths_.data(), formats_.data(), 0) == 1 &&
+        PQsendQueryParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQpipelineSync(conn) == 1;
+    PgApi::TResult results[3];
+    if (sent) {
+        for (PgApi::TResult& r : results) {
+            r.reset(PQgetResult(conn));
+            if (r) PQclear(PQgetResult(conn)); // the end of this query's results
+        }
+        PgApi::TResult sync(PQgetResult(conn));
+    }
+    PQexitPipelineMode(conn);
+    if (!sent) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (results[0] && PQresultStatus(results[0].get()) == PGRES_COMMAND_OK)
+        connection_->MarkReadTransaction();
+    PgApi::Check(conn, std::move(results[0]));
+    PgApi::Check(conn, std::move(results[1]));
+    return PgApi::Check(conn, std::move(results[2]));
 }
 
 void TPgStatement::FetchBatch() {
@@ -346,6 +381,10 @@ void TPgStatement::FetchBatch() {
         CloseCursor();
         throw;
     }
+    TakeBatch(std::move(res));
+}
+
+void TPgStatement::TakeBatch(PgApi::TResult res) {
     const bool end = PQntuples(res.get()) < batch_;
     // Later batches grow: a grid that keeps reading makes fewer trips to the server.
     batch_ = std::min(batch_ * 10, kLargestBatch);

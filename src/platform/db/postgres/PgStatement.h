@@ -52,7 +52,10 @@ private:
     void RunPart(TPgProgram::TPart& part, bool last);
     void RunProgram();
     void OpenCursor();
+    // Opens the read transaction and the cursor and reads the first batch.
+    PgApi::TResult BeginDeclareFetch(const QByteArray& declare, const QByteArray& fetch);
     void FetchBatch();
+    void TakeBatch(PgApi::TResult res);
     void CloseCursor();
     void TakeResult(PgApi::TResult res);
     bool NextResult();
