@@ -6,6 +6,7 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/postgres/PostgresDriver.h"
+#include "platform/db/postgres/oracle/OraclePgDialect.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include "platform/db/sqlite/oracle/OracleDialect.h"
@@ -31,6 +32,7 @@ void Register() {
     SqliteDriver::Register();
     TOracleDialect::Register();
     PostgresDriver::Register();
+    TOraclePgDialect::Register();
     DriverRegistry::RegisterEngine(
         QStringLiteral("QUIRA"),
         [](const QString& path, const QString& dialect) -> std::unique_ptr<IDriverConnection> {
