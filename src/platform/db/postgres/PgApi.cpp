@@ -31,6 +31,9 @@ TConnHandle Connect(const QString& conninfo) {
     TConnHandle conn(PQconnectdbParams(keywords, values, 1));
     if (!conn) throw EDatabaseError(QStringLiteral("out of memory"));
     if (PQstatus(conn.get()) != CONNECTION_OK) throw EDatabaseError(ConnectionText(conn.get()));
+    // The server's notices (a routine's RAISE NOTICE) are not for the user's terminal.
+    PQsetNoticeProcessor(
+        conn.get(), [](void*, const char*) {}, nullptr);
     return conn;
 }
 

@@ -13,6 +13,11 @@ TEST_F(PgDriverTest, ConnectsFromTheStringAndNeverShowsItsPassword) {
     EXPECT_TRUE(database_->Connected());
     EXPECT_EQ(database_->Connection().Engine(), QStringLiteral("POSTGRESQL"));
 
+    // The server's notices stay off the terminal.
+    testing::internal::CaptureStderr();
+    Query(QStringLiteral("DO $$ BEGIN RAISE NOTICE 'aviso do servidor'; END $$"))->ExecSQL();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string());
+
     // A server that is not there: libpq's words, never the string with its password.
     TDatabase wrong;
     wrong.Params().Add(QStringLiteral("ENGINE=POSTGRESQL"));
