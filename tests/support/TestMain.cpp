@@ -1,4 +1,6 @@
 // Test programs run headless, with one application object for the whole run.
+#include "platform/db/postgres/PostgresDriver.h"
+#include "platform/db/postgres/oracle/OraclePgDialect.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include "platform/db/sqlite/oracle/OracleDialect.h"
 
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
     // Engines register explicitly, as a program does: a static library drops self-registration.
     SqliteDriver::Register();
     TOracleDialect::Register();
+    PostgresDriver::Register();
+    TOraclePgDialect::Register();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -62,6 +62,11 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
+    // What else makes two stored values equal on this engine, as an SQL condition to add to
+    // "a = b" (or empty): an engine that keeps dates as text in more than one form compares
+    // them as moments too. The layer's check against lost updates asks for it.
+    virtual QString AlsoEqual(const QString& /*a*/, const QString& /*b*/) const { return {}; }
+
     // Called before a statement that writes runs, so that partly read result sets on the
     // same connection can finish reading first (the engine gives no isolation between a
     // connection's own reads and writes).

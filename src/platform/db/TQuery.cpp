@@ -297,9 +297,10 @@ void TQuery::CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& value
         // A value written through an expression (NVL(:X, 0)) may have been read through
         // the same one: the stored value as the expression gives it counts too.
         const QString through = ThroughExpression(expression, column);
-        checks << QStringLiteral("(%1 = %2 OR julianday(%1) = julianday(%2) OR "
-                                 "(%2 IS NULL AND (%1 IS NULL OR %1 = ''))%3)")
+        const QString also = ChangeDatabase().Connection().AlsoEqual(column, read);
+        checks << QStringLiteral("(%1 = %2%3 OR (%2 IS NULL AND (%1 IS NULL OR %1 = ''))%4)")
                       .arg(column, read,
+                           also.isEmpty() ? QString() : QStringLiteral(" OR ") + also,
                            through.isEmpty()
                                ? QString()
                                : QStringLiteral(" OR (%1) = (%2)").arg(through, read));

@@ -85,7 +85,10 @@ void TPgConnection::Unregister(TPgStatement* s) {
 }
 
 QByteArray TPgConnection::NewName(const char* prefix) {
-    return QByteArray(prefix) + QByteArray::number(++names_);
+    // A host and a module may each adopt the same server connection, with a copy of this
+    // code apiece: the object's address keeps their statement and cursor names apart.
+    return QByteArray(prefix) + QByteArray::number(quintptr(this), 36) + '_' +
+           QByteArray::number(++names_);
 }
 
 std::shared_ptr<TPgProgram> TPgConnection::Program(const QString& sql) {

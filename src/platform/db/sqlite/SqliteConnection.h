@@ -30,6 +30,10 @@ public:
     sqlite3* Db() const { return db_; }
 
     std::unique_ptr<IDriverStatement> Prepare(const QString& sql) override;
+    // Dates are text here: the same moment may be written with or without its time.
+    QString AlsoEqual(const QString& a, const QString& b) const override {
+        return QStringLiteral("julianday(%1) = julianday(%2)").arg(a, b);
+    }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
