@@ -161,6 +161,9 @@ private:
     // Fields and data sources reach these through TDataSetAccess.
     friend class TDataSetAccess;
     QVariant GetFieldValue(int index) const;
+    // The stored cell at a position, when the row shows what was read (no edit, cached
+    // change or local insert over it); false otherwise.
+    bool StoredCell(int position, int column, TCell& cell) const;
     QVariant GetOldFieldValue(int index) const;
     void SetFieldValue(int index, const QVariant& value);
     bool IsFieldModified(int index) const;
