@@ -189,17 +189,6 @@ QVariant TDataSet::RowValue(int position, int column) const {
     return CellValue(order_[size_t(position)], column);
 }
 
-bool TDataSet::StoredCell(int position, int column, TCell& cell) const {
-    if (position < 0 || position >= int(order_.size())) return false;
-    const uint32_t id = order_[size_t(position)];
-    if (id & kLocalBit) return false;
-    if (id == editId_ && (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert))
-        return false;
-    if (!cache_.Empty() && cache_.Find(id)) return false;
-    cell = store_.Read(id, column);
-    return true;
-}
-
 QVariant TDataSet::GetFieldValue(int index) const {
     if (!HasCurrentRow() || index < 0 || index >= FieldCount()) return {};
     return CellValue(order_[size_t(cur_)], index);
