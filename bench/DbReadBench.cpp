@@ -1,7 +1,16 @@
 // Reading every row of a large result through TQuery against the engine's own loop over
-// the same columns, on the same data, in one run.
+// the same columns, on the same data, in one run. Passes alternate between the sides, so
+// that a busy machine weighs on both alike; each figure is the median of its passes.
 //
-//   build/bench/bench_db_read [rows]      (default 1,000,000 rows of eleven columns)
+//   build/bench/bench_db_read [rows] [passes]   (default 1,000,000 rows of eleven columns,
+//                                               9 passes; fewer than 9 are not taken)
+//
+// - fetch: the query opens and fetches every row without reading a field, against the
+//   engine stepping and reading every cell as its type (what a fetch must do at least);
+// - read all: the query opens and walks every row, reading each field as a user would
+//   (AsInteger for whole numbers, AsFloat for fractions, AsString for text), against the
+//   engine's loop making the same values from the same cells (text as a QString);
+// - memory: bytes held per fetched row against the bytes of its values.
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/sqlite/SqliteDriver.h"
@@ -9,120 +18,187 @@
 #include "BenchData.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <sqlite3.h>
 
-namespace {} // namespace
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TTotals {
+    long long rows = 0, checksum = 0;
+    double payload = 0;
+};
+
+// The engine's loop: step and read every column as its type. With `values`, text cells
+// become QStrings, as the layer hands them out.
+TTotals EngineLoop(sqlite3* db, bool values) {
+    TTotals t;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, BenchData::kSelect, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++t.rows;
+        for (int c = 0; c < 11; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                t.checksum += sqlite3_column_int64(stmt, c);
+                t.payload += 8;
+                break;
+            case SQLITE_FLOAT:
+                t.checksum += (long long)sqlite3_column_double(stmt, c);
+                t.payload += 8;
+                break;
+            case SQLITE_TEXT: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                const int n = sqlite3_column_bytes(stmt, c);
+                if (values) {
+                    const QString s = QString::fromUtf8(p, n);
+                    t.checksum += s.isEmpty() ? 0 : s.at(0).unicode();
+                } else {
+                    t.checksum += n ? uint8_t(p[0]) : 0;
+                }
+                t.payload += n;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return t;
+}
+
+std::unique_ptr<TQuery> NewQuery() {
+    auto query = std::make_unique<TQuery>();
+    query->SetDatabaseName(QStringLiteral("Data_Base"));
+    query->SQL().Add(QString::fromUtf8(BenchData::kSelect));
+    return query;
+}
+
+// Every field of every row, each read by its kind.
+TTotals LayerRead(TQuery& query) {
+    TTotals t;
+    enum Kind { kWhole, kFraction, kText };
+    std::vector<std::pair<TField*, Kind>> fields;
+    for (int c = 0; c < query.FieldCount(); ++c) {
+        TField* f = query.Fields(c);
+        const TFieldType type = f->DataType();
+        const bool fraction = type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
+                              type == TFieldType::ftBCD;
+        fields.emplace_back(f, fraction ? kFraction : f->IsNumeric() ? kWhole : kText);
+    }
+    for (query.First(); !query.Eof(); query.Next()) {
+        ++t.rows;
+        for (const auto& [f, kind] : fields) {
+            switch (kind) {
+            case kWhole:
+                t.checksum += f->AsInteger();
+                break;
+            case kFraction:
+                t.checksum += (long long)f->AsFloat();
+                break;
+            case kText: {
+                const QString s = f->AsString();
+                t.checksum += s.isEmpty() ? 0 : s.at(0).unicode();
+                break;
+            }
+            }
+        }
+    }
+    return t;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SqliteDriver::Register();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int passes = std::max(9, argc > 2 ? std::atoi(argv[2]) : 9);
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
-
     BenchData::Create(path.constData(), rows);
+
+    // The engine on a connection opened as the layer opens its own.
     sqlite3* db = nullptr;
-
-    // The engine's own loop: step and read every column as its type, on a connection opened
-    // as the layer opens its own; the first pass warms the file cache for both.
     sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::chrono::steady_clock::time_point t0;
-    long long count = 0, checksum = 0;
-    double payload = 0;
-    double engine = 1e9;
-    for (int pass = 0; pass < 4; ++pass) {
-        t0 = std::chrono::steady_clock::now();
-        count = checksum = 0;
-        payload = 0;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, BenchData::kSelect, -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++count;
-            for (int c = 0; c < 11; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    checksum += sqlite3_column_int64(stmt, c);
-                    payload += 8;
-                    break;
-                case SQLITE_FLOAT:
-                    checksum += (long long)sqlite3_column_double(stmt, c);
-                    payload += 8;
-                    break;
-                case SQLITE_TEXT: {
-                    const unsigned char* t = sqlite3_column_text(stmt, c);
-                    const int n = sqlite3_column_bytes(stmt, c);
-                    checksum += n ? t[0] : 0;
-                    payload += n;
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
-        if (pass > 0) engine = std::min(engine, BenchData::Seconds(t0));
-    }
-    sqlite3_close(db);
-
-    // The same rows through the data-access layer: open, walk, read every field's value.
     TDatabase database;
     database.SetDatabaseName(QStringLiteral("Data_Base"));
     database.Params().Add(QStringLiteral("PATH=") + QString::fromUtf8(path));
     database.Open();
-    // Best of three runs on either side: the machine may be busy with other work.
-    double open = 1e9, layer = 1e9;
-    long long count2 = 0, checksum2 = 0;
-    size_t rowBytes = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        TQuery query;
-        query.SetDatabaseName(QStringLiteral("Data_Base"));
-        query.SQL().Add(QString::fromUtf8(BenchData::kSelect));
-        t0 = std::chrono::steady_clock::now();
-        query.Open();
-        open = std::min(open, BenchData::Seconds(t0));
-        count2 = checksum2 = 0;
-        std::vector<TField*> fields;
-        for (int c = 0; c < query.FieldCount(); ++c)
-            fields.push_back(query.Fields(c));
-        for (query.First(); !query.Eof(); query.Next()) {
-            ++count2;
-            for (TField* f : fields) {
-                const QVariant v = f->Value();
-                switch (v.typeId()) {
-                case QMetaType::LongLong:
-                    checksum2 += v.toLongLong();
-                    break;
-                case QMetaType::Double:
-                    checksum2 += (long long)v.toDouble();
-                    break;
-                case QMetaType::QString: {
-                    const QString s = v.toString();
-                    checksum2 += s.isEmpty() ? 0 : s.at(0).unicode();
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-        }
-        layer = std::min(layer, BenchData::Seconds(t0));
-        rowBytes = query.RowMemoryBytes();
-    }
-    const double perRow = double(rowBytes) / double(count2);
-    const double dataPerRow = payload / double(count);
 
-    std::printf("rows: %lld (layer %lld), checksums %s\n", count, count2,
-                checksum == checksum2 ? "equal" : "DIFFER");
-    std::printf("engine loop:      %.3f s\n", engine);
-    std::printf("TQuery open:      %.6f s (first rows)\n", open);
-    std::printf("TQuery read all:  %.3f s\n", layer);
-    std::printf("ratio layer/engine: %.2f (target <= 2.0)\n", layer / engine);
-    std::printf(
-        "memory per cached row: %.1f bytes; row data %.1f bytes; ratio %.2f (target <= 2.0)\n",
-        perRow, dataPerRow, perRow / dataPerRow);
-    return checksum == checksum2 ? 0 : 1;
+    // A first pass of each warms the file cache and the process's heap.
+    const TTotals engineTotals = EngineLoop(db, false);
+    const TTotals valueTotals = EngineLoop(db, true);
+    TTotals layerTotals;
+    {
+        auto query = NewQuery();
+        query->Open();
+        layerTotals = LayerRead(*query);
+    }
+
+    std::vector<double> engine, engineValues, open, fetch, read;
+    size_t rowBytes = 0;
+    long long fetched = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        auto t0 = Clock::now();
+        EngineLoop(db, false);
+        engine.push_back(BenchData::Seconds(t0));
+
+        t0 = Clock::now();
+        EngineLoop(db, true);
+        engineValues.push_back(BenchData::Seconds(t0));
+
+        {
+            auto query = NewQuery();
+            t0 = Clock::now();
+            query->Open();
+            open.push_back(BenchData::Seconds(t0));
+            query->FetchAll();
+            fetch.push_back(BenchData::Seconds(t0));
+            rowBytes = query->RowMemoryBytes();
+            fetched = query->FetchedCount();
+        }
+        {
+            auto query = NewQuery();
+            t0 = Clock::now();
+            query->Open();
+            layerTotals = LayerRead(*query);
+            read.push_back(BenchData::Seconds(t0));
+        }
+    }
+    sqlite3_close(db);
+
+    const bool same = layerTotals.rows == valueTotals.rows &&
+                      layerTotals.checksum == valueTotals.checksum && fetched == engineTotals.rows;
+    const double perRow = double(rowBytes) / double(fetched);
+    const double dataPerRow = engineTotals.payload / double(engineTotals.rows);
+    const double e = Median(engine), ev = Median(engineValues), f = Median(fetch), r = Median(read);
+
+    std::printf("rows: %lld (layer %lld, fetched %lld), values %s; medians of %d passes\n",
+                engineTotals.rows, layerTotals.rows, fetched, same ? "equal" : "DIFFER", passes);
+    std::printf("engine loop, cells read:       %.3f s\n", e);
+    std::printf("engine loop, values made:      %.3f s\n", ev);
+    std::printf("TQuery open (first rows):      %.6f s\n", Median(open));
+    std::printf("TQuery fetch all, no reads:    %.3f s\n", f);
+    std::printf("TQuery read all fields:        %.3f s\n", r);
+    std::printf("ratio fetch/engine:            %.2f (target <= 1.1)\n", f / e);
+    std::printf("ratio read all/engine values:  %.2f (target <= 1.3)\n", r / ev);
+    std::printf("ratio read all/engine cells:   %.2f\n", r / e);
+    std::printf("memory per cached row: %.1f bytes; row data %.1f bytes; ratio %.2f "
+                "(target <= 1.5)\n",
+                perRow, dataPerRow, perRow / dataPerRow);
+    return same ? 0 : 1;
 }

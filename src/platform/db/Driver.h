@@ -9,6 +9,8 @@
 
 // The small interface between the data-access layer and a database engine.
 
+class TRowStore;
+
 enum class TCellType { Null, Integer, Float, Text, Blob };
 
 // One cell of the current row as the engine holds it; bytes stay valid until the next move.
@@ -43,8 +45,12 @@ public:
     virtual double CellFloat(int column) const = 0;
     // UTF-8 text or raw bytes of a cell; valid until the next move.
     virtual std::string_view CellBytes(int column) const = 0;
-    // The whole current row at once (the fast path for fetching).
+    // The whole current row at once.
     virtual void ReadRow(std::vector<TCell>& cells) const = 0;
+    // Puts the current row's cells into the store, in column order, between the store's
+    // BeginRow and EndRow (the fast path for fetching: one pass, no copy in between). The
+    // default reads each cell through CellType and the Cell getters.
+    virtual void WriteRow(TRowStore& store) const;
 };
 
 class IDriverConnection {

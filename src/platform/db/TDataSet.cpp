@@ -1,6 +1,7 @@
 #include "TDataSet.h"
 
 #include "EDatabaseError.h"
+#include "FieldCells.h"
 #include "TDataSource.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variants.h"
@@ -335,28 +336,64 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values,
                       TLocateOptions options) {
     CheckActive();
     CheckBrowseMode();
-    std::vector<TField*> keys;
-    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        keys.push_back(FieldByName(name.trimmed()));
+    // What each key looks for, worked out once rather than at every row.
+    struct TKey {
+        int index;
+        TFieldType type;
+        bool wantNull;
+        bool byNumber; // compared as numbers (numeric fields, whole values)
+        bool wantIsNumber;
+        double number;
+        QString text;
+    };
+    std::vector<TKey> keys;
+    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const TField* f = FieldByName(name.trimmed());
+        keys.push_back({f->Index(),
+                        f->DataType(),
+                        false,
+                        f->IsNumeric() && !options.partialKey,
+                        false,
+                        0,
+                        {}});
+    }
     if (int(keys.size()) != values.size())
         Fail(QStringLiteral("Locate: número de campos e de valores diferente"));
+    for (size_t k = 0; k < keys.size(); ++k) {
+        TKey& key = keys[k];
+        const QVariant& want = values[int(k)];
+        key.wantNull = Variants::IsNull(want);
+        key.text = Variants::ToString(want);
+        if (key.byNumber) key.wantIsNumber = FormatSettings::TryStrToFloat(key.text, key.number);
+    }
     const Qt::CaseSensitivity cs =
         options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int pos = 0; EnsureFetched(pos); ++pos) {
         const uint32_t id = order_[size_t(pos)];
         bool match = true;
         for (size_t k = 0; k < keys.size() && match; ++k) {
-            const QVariant have = CellValue(id, keys[k]->Index());
-            const QVariant want = values[int(k)];
-            if (Variants::IsNull(have) || Variants::IsNull(want)) {
-                match = Variants::IsNull(have) && Variants::IsNull(want);
-            } else if (keys[k]->IsNumeric() && !options.partialKey) {
-                double w = 0;
-                match = FormatSettings::TryStrToFloat(Variants::ToString(want), w) &&
-                        Variants::ToFloat(have) == w;
+            const TKey& key = keys[k];
+            // A stored cell is compared from its bytes; edited and cached rows by value.
+            TCell cell;
+            QVariant have;
+            const bool stored = StoredCell(pos, key.index, cell);
+            if (!stored) have = CellValue(id, key.index);
+            const bool haveNull = stored ? cell.type == TCellType::Null : Variants::IsNull(have);
+            if (haveNull || key.wantNull) {
+                match = haveNull && key.wantNull;
+            } else if (key.byNumber) {
+                match = key.wantIsNumber && (stored ? FieldCells::Float(cell, key.type)
+                                                    : Variants::ToFloat(have)) == key.number;
+            } else if (stored && cell.type == TCellType::Text && !IsDateTimeType(key.type) &&
+                       !options.partialKey && cs == Qt::CaseSensitive) {
+                match = QAnyStringView::compare(
+                            QUtf8StringView(cell.bytes.data(), qsizetype(cell.bytes.size())),
+                            key.text) == 0;
             } else {
-                const QString h = Variants::ToString(have), w = Variants::ToString(want);
-                match = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+                const QString h =
+                    stored ? FieldCells::String(cell, key.type) : Variants::ToString(have);
+                match =
+                    options.partialKey ? h.startsWith(key.text, cs) : h.compare(key.text, cs) == 0;
             }
         }
         if (match) {

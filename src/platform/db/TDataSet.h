@@ -161,6 +161,9 @@ private:
     // Fields and data sources reach these through TDataSetAccess.
     friend class TDataSetAccess;
     QVariant GetFieldValue(int index) const;
+    // The stored cell at a position, when the row shows what was read (no edit, cached
+    // change or local insert over it); false otherwise.
+    bool StoredCell(int position, int column, TCell& cell) const;
     QVariant GetOldFieldValue(int index) const;
     void SetFieldValue(int index, const QVariant& value);
     bool IsFieldModified(int index) const;
@@ -206,3 +209,15 @@ private:
     bool pendingChange_ = false;
     std::vector<TDataSource*> sources_;
 };
+
+// Inline: the reads of every field of every row go through here.
+inline bool TDataSet::StoredCell(int position, int column, TCell& cell) const {
+    if (position < 0 || size_t(position) >= order_.size()) return false;
+    const uint32_t id = order_[size_t(position)];
+    if (id & kLocalBit) return false;
+    if (id == editId_ && (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert))
+        return false;
+    if (!cache_.Empty() && cache_.Find(id)) return false;
+    cell = store_.Read(id, column);
+    return true;
+}

@@ -19,6 +19,9 @@ class TDataSetAccess {
     static void SetFieldValue(TDataSet& dataSet, int index, const QVariant& value) {
         dataSet.SetFieldValue(index, value);
     }
+    static bool StoredCell(const TDataSet& dataSet, int position, int index, TCell& cell) {
+        return dataSet.StoredCell(position, index, cell);
+    }
     static bool FieldModified(const TDataSet& dataSet, int index) {
         return dataSet.IsFieldModified(index);
     }

@@ -1,5 +1,6 @@
 #include "TField.h"
 
+#include "FieldCells.h"
 #include "TDataSet_p.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatSettings.h"
@@ -18,15 +19,28 @@ void TField::SetValue(const QVariant& value) {
     TDataSetAccess::SetFieldValue(*dataSet_, index_, Coerce(value));
 }
 
+// The getters read a stored cell straight from its bytes; edits, cached changes and rows
+// inserted here hold values, read through the general conversions.
+bool TField::StoredCell(int position, TCell& cell) const {
+    return TDataSetAccess::StoredCell(*dataSet_, position, index_, cell);
+}
+
 bool TField::IsNull() const {
+    TCell cell;
+    if (StoredCell(dataSet_->CurrentPosition(), cell)) return cell.type == TCellType::Null;
     return Variants::IsNull(Value());
 }
+
 QString TField::AsString() const {
+    TCell cell;
+    if (StoredCell(dataSet_->CurrentPosition(), cell)) return FieldCells::String(cell, type_);
     return Variants::ToString(Value());
 }
 
 double TField::AsFloat() const {
     try {
+        TCell cell;
+        if (StoredCell(dataSet_->CurrentPosition(), cell)) return FieldCells::Float(cell, type_);
         return Variants::ToFloat(Value());
     } catch (const EConvertError&) {
         throw EConvertError(QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'")
@@ -36,6 +50,8 @@ double TField::AsFloat() const {
 
 qint64 TField::AsInteger() const {
     try {
+        TCell cell;
+        if (StoredCell(dataSet_->CurrentPosition(), cell)) return FieldCells::Integer(cell, type_);
         return Variants::ToInt64(Value());
     } catch (const EConvertError&) {
         throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido para o campo '%2'")
@@ -57,7 +73,13 @@ void TField::SetAsString(const QString& text) {
 }
 
 QString TField::DisplayText() const {
-    const QVariant v = Value();
+    return DisplayTextAt(dataSet_->CurrentPosition());
+}
+
+QString TField::DisplayTextAt(int position) const {
+    TCell cell;
+    if (StoredCell(position, cell)) return FieldCells::DisplayText(cell, type_);
+    const QVariant v = dataSet_->RowValue(position, index_);
     if (Variants::IsNull(v)) return {};
     if (type_ == TFieldType::ftBlob) return QStringLiteral("(BLOB)");
     return Variants::ToString(v);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Driver.h"
 #include "TFieldType.h"
 
 #include <QDateTime>
@@ -45,6 +46,8 @@ public:
 
     // Text for display: dates in the short date format, numbers in plain notation.
     QString DisplayText() const;
+    // The same for the row at a position of the dataset (grids, reports), without moving to it.
+    QString DisplayTextAt(int position) const;
 
     // Large objects: whether the contents were set during the current edit or insert.
     bool Modified() const;
@@ -53,6 +56,10 @@ public:
     QVariant Coerce(const QVariant& value) const;
 
 private:
+    // The current row's cell as stored, when the value is the stored one (not an edit, a
+    // cached change or a row inserted here).
+    bool StoredCell(int position, TCell& cell) const;
+
     TDataSet* dataSet_;
     int index_;
     QString name_;

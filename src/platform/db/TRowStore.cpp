@@ -2,291 +2,257 @@
 
 #include "platform/base/FormatSettings.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 
 namespace {
 
-enum Tag : uint8_t { kNull, kInt8, kInt16, kInt32, kInt64, kFloat, kText, kBlob };
 // Chunks grow from small (most results are a few rows) to large, where the kernel may back
 // them with huge pages: one fault per 2 MB instead of per 4 KB while a big result is read.
 constexpr size_t kFirstChunk = 64 << 10;
 constexpr size_t kLargestChunk = 4 << 20;
 constexpr size_t kHugePage = 2 << 20;
+// Chunks kept for the next result once a store lets go of them: enough for a reopened
+// result of about a million short rows, whose fresh pages would otherwise each be zeroed
+// by the kernel again.
+constexpr size_t kPoolBytes = 128 << 20;
 
-size_t VarintSize(uint64_t v) {
-    size_t n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
+bool Poolable(size_t size) {
+    return size >= kFirstChunk && size <= kLargestChunk && (size & (size - 1)) == 0;
 }
 
-char* PutVarint(char* p, uint64_t v) {
-    while (v >= 0x80) {
-        *p++ = char(uint8_t(v) | 0x80);
-        v >>= 7;
+char* NewChunk(size_t size) {
+    // Left uninitialised: every byte handed out is written before it is read.
+    char* block = nullptr;
+    if (size >= kHugePage && size % kHugePage == 0) {
+        block = static_cast<char*>(std::aligned_alloc(kHugePage, size));
+        if (block) madvise(block, size, MADV_HUGEPAGE);
     }
-    *p++ = char(v);
-    return p;
+    if (!block) block = static_cast<char*>(std::malloc(size));
+    if (!block) throw std::bad_alloc();
+    return block;
 }
 
-const char* GetVarint(const char* p, uint64_t& v) {
-    v = 0;
-    int shift = 0;
-    while (true) {
-        const uint8_t b = uint8_t(*p++);
-        v |= uint64_t(b & 0x7f) << shift;
-        if (!(b & 0x80)) return p;
-        shift += 7;
+// Set once the pool is destroyed (at exit, or when the library is unloaded): stores that
+// outlive it free their chunks themselves.
+std::atomic<bool> poolGone{false};
+
+struct TChunkPool {
+    std::mutex mutex;
+    std::vector<std::pair<char*, size_t>> chunks;
+    size_t bytes = 0;
+
+    ~TChunkPool() {
+        poolGone = true;
+        for (const auto& [chunk, size] : chunks)
+            std::free(chunk);
     }
+};
+
+TChunkPool& Pool() {
+    static TChunkPool pool;
+    return pool;
 }
 
-uint8_t IntTag(qint64 v) {
-    if (v >= INT8_MIN && v <= INT8_MAX) return kInt8;
-    if (v >= INT16_MIN && v <= INT16_MAX) return kInt16;
-    if (v >= INT32_MIN && v <= INT32_MAX) return kInt32;
-    return kInt64;
+char* TakeChunk(size_t size) {
+    if (Poolable(size) && !poolGone) {
+        TChunkPool& pool = Pool();
+        const std::lock_guard lock(pool.mutex);
+        for (auto it = pool.chunks.begin(); it != pool.chunks.end(); ++it) {
+            if (it->second != size) continue;
+            char* chunk = it->first;
+            pool.bytes -= size;
+            *it = pool.chunks.back();
+            pool.chunks.pop_back();
+            return chunk;
+        }
+    }
+    return NewChunk(size);
 }
 
-size_t IntSize(uint8_t tag) {
-    return tag == kInt8 ? 1 : tag == kInt16 ? 2 : tag == kInt32 ? 4 : 8;
-}
-
-// Skips one cell; returns the start of the next.
-const char* SkipCell(const char* p) {
-    const uint8_t tag = uint8_t(*p++);
-    switch (tag) {
-    case kNull:
-        return p;
-    case kInt8:
-    case kInt16:
-    case kInt32:
-    case kInt64:
-        return p + IntSize(tag);
-    case kFloat:
-        return p + 8;
-    default: {
-        uint64_t len = 0;
-        p = GetVarint(p, len);
-        return p + len;
+void GiveChunk(char* chunk, size_t size) {
+    if (Poolable(size) && !poolGone) {
+        TChunkPool& pool = Pool();
+        const std::lock_guard lock(pool.mutex);
+        if (pool.bytes + size <= kPoolBytes) {
+            pool.chunks.emplace_back(chunk, size);
+            pool.bytes += size;
+            return;
+        }
     }
-    }
-}
-
-qint64 ReadInt(const char* p, uint8_t tag) {
-    switch (tag) {
-    case kInt8:
-        return int8_t(*p);
-    case kInt16: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case kInt32: {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default: {
-        int64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    }
+    std::free(chunk);
 }
 
 } // namespace
 
-void TRowStore::FreeChunk::operator()(char* p) const {
-    std::free(p);
+TRowStore::~TRowStore() {
+    Clear();
 }
 
 void TRowStore::Clear() {
-    offsetsRow_ = UINT32_MAX;
-    offsets_.clear();
+    for (size_t i = 0; i < chunks_.size(); ++i)
+        GiveChunk(chunks_[i], chunkSizes_[i]);
     chunks_.clear();
+    chunkSizes_.clear();
     rows_.clear();
     rows_.shrink_to_fit();
-    chunkSize_ = chunkUsed_ = reserved_ = 0;
+    reserved_ = 0;
+    rowStart_ = cursor_ = chunkEnd_ = nullptr;
+    columns_ = column_ = 0;
 }
 
-char* TRowStore::Reserve(size_t bytes) {
-    if (chunks_.empty() || chunkUsed_ + bytes > chunkSize_) {
-        const size_t next = chunks_.empty() ? kFirstChunk : std::min(chunkSize_ * 2, kLargestChunk);
-        const size_t size = std::max(next, bytes);
-        // Left uninitialised: every byte handed out is written before it is read.
-        char* block = nullptr;
-        if (size >= kHugePage && size % kHugePage == 0) {
-            block = static_cast<char*>(std::aligned_alloc(kHugePage, size));
-            if (block) madvise(block, size, MADV_HUGEPAGE);
+void TRowStore::Grow(size_t bytes) {
+    const size_t partial = size_t(cursor_ - rowStart_);
+    // The next chunk of the regular progression, or one that fits a cell larger than that.
+    size_t regular = kFirstChunk;
+    for (size_t i = chunkSizes_.size(); i-- > 0;)
+        if (Poolable(chunkSizes_[i])) {
+            regular = std::min(chunkSizes_[i] * 2, kLargestChunk);
+            break;
         }
-        if (!block) block = static_cast<char*>(std::malloc(size));
-        if (!block) throw std::bad_alloc();
-        chunks_.emplace_back(block);
-        chunkSize_ = size;
-        chunkUsed_ = 0;
-        reserved_ += size;
-    }
-    char* p = chunks_.back().get() + chunkUsed_;
-    chunkUsed_ += bytes;
-    return p;
+    // Room for the row's index too, so that a large cell does not move the row twice.
+    const size_t need = partial + bytes + 1 + 5 * size_t(columns_);
+    const size_t size = need <= regular ? regular : need;
+    char* chunk = TakeChunk(size);
+    chunks_.push_back(chunk);
+    chunkSizes_.push_back(size);
+    reserved_ += size;
+    if (partial) std::memcpy(chunk, rowStart_, partial);
+    rowStart_ = chunk;
+    cursor_ = chunk + partial;
+    chunkEnd_ = chunk + size;
 }
 
-uint32_t TRowStore::Append(const IDriverStatement& stmt, int columns) {
-    stmt.ReadRow(cells_);
-    cells_.resize(size_t(columns));
-    size_t size = 0;
-    for (const TCell& cell : cells_) {
-        size += 1;
-        switch (cell.type) {
-        case TCellType::Integer:
-            size += IntSize(IntTag(cell.integer));
-            break;
-        case TCellType::Float:
-            size += 8;
-            break;
-        case TCellType::Text:
-        case TCellType::Blob:
-            size += VarintSize(cell.bytes.size()) + cell.bytes.size();
-            break;
-        case TCellType::Null:
-            break;
+void TRowStore::BeginRow(int columns) {
+    if (rows_.empty() && columns_ == 0 && columns > 0) {
+        columns_ = columns;
+        kinds_.assign(size_t(columns), kNull);
+        ends_.assign(size_t(columns), 0);
+    }
+    // A row left unfinished (its reading failed) is dropped.
+    cursor_ = rowStart_;
+    column_ = 0;
+}
+
+uint32_t TRowStore::EndRow() {
+    while (column_ < columns_)
+        PutNull();
+    const size_t total = size_t(cursor_ - rowStart_);
+    const unsigned width = total <= 0xff ? 1 : total <= 0xffff ? 2 : 4;
+    const size_t n = size_t(columns_);
+    const size_t need = 1 + n + n * width;
+    if (need > size_t(chunkEnd_ - cursor_)) Grow(need);
+    auto* index = reinterpret_cast<uint8_t*>(cursor_);
+    index[0] = uint8_t(width);
+    if (n) std::memcpy(index + 1, kinds_.data(), n);
+    uint8_t* ends = index + 1 + n;
+    for (size_t c = 0; c < n; ++c) {
+        if (width == 1) {
+            ends[c] = uint8_t(ends_[c]);
+        } else if (width == 2) {
+            const uint16_t v = uint16_t(ends_[c]);
+            std::memcpy(ends + 2 * c, &v, 2);
+        } else {
+            std::memcpy(ends + 4 * c, &ends_[c], 4);
         }
     }
-    char* p = Reserve(size);
-    rows_.push_back(p);
-    for (const TCell& cell : cells_) {
-        switch (cell.type) {
-        case TCellType::Null:
-            *p++ = char(kNull);
-            break;
-        case TCellType::Integer: {
-            const qint64 v = cell.integer;
-            const uint8_t tag = IntTag(v);
-            *p++ = char(tag);
-            const size_t n = IntSize(tag);
-            if (n == 1) {
-                *p = char(int8_t(v));
-            } else if (n == 2) {
-                const int16_t x = int16_t(v);
-                std::memcpy(p, &x, 2);
-            } else if (n == 4) {
-                const int32_t x = int32_t(v);
-                std::memcpy(p, &x, 4);
-            } else {
-                std::memcpy(p, &v, 8);
-            }
-            p += n;
-            break;
-        }
-        case TCellType::Float:
-            *p++ = char(kFloat);
-            std::memcpy(p, &cell.real, 8);
-            p += 8;
-            break;
-        case TCellType::Text:
-        case TCellType::Blob:
-            *p++ = char(cell.type == TCellType::Text ? kText : kBlob);
-            p = PutVarint(p, cell.bytes.size());
-            if (!cell.bytes.empty()) std::memcpy(p, cell.bytes.data(), cell.bytes.size());
-            p += cell.bytes.size();
-            break;
-        }
-    }
+    cursor_ += need;
+    rowStart_ = cursor_;
+    column_ = 0;
+    rows_.push_back(index);
     return uint32_t(rows_.size() - 1);
 }
 
-const char* TRowStore::Cell(uint32_t row, int column) const {
-    if (row != offsetsRow_ || size_t(column) >= offsets_.size()) {
-        if (row != offsetsRow_) offsets_.clear();
-        offsetsRow_ = row;
-        const char* p = offsets_.empty() ? rows_[row] : SkipCell(offsets_.back());
-        while (offsets_.size() <= size_t(column)) {
-            offsets_.push_back(p);
-            p = SkipCell(p);
+uint32_t TRowStore::Append(const IDriverStatement& stmt, int columns) {
+    BeginRow(columns);
+    stmt.WriteRow(*this);
+    return EndRow();
+}
+
+uint32_t TRowStore::AppendCells(const std::vector<TCell>& cells, int columns) {
+    BeginRow(columns);
+    for (const TCell& cell : cells) {
+        switch (cell.type) {
+        case TCellType::Null:
+            PutNull();
+            break;
+        case TCellType::Integer:
+            PutInteger(cell.integer);
+            break;
+        case TCellType::Float:
+            PutFloat(cell.real);
+            break;
+        case TCellType::Text:
+            PutText(cell.bytes);
+            break;
+        case TCellType::Blob:
+            PutBlob(cell.bytes);
+            break;
         }
     }
-    return offsets_[size_t(column)];
+    return EndRow();
 }
 
-TCellType TRowStore::CellKind(uint32_t row, int column) const {
-    switch (uint8_t(*Cell(row, column))) {
-    case kNull:
-        return TCellType::Null;
-    case kFloat:
-        return TCellType::Float;
-    case kText:
-        return TCellType::Text;
-    case kBlob:
-        return TCellType::Blob;
-    default:
-        return TCellType::Integer;
-    }
-}
-
-std::string_view TRowStore::CellText(uint32_t row, int column) const {
-    const char* p = Cell(row, column);
-    const uint8_t tag = uint8_t(*p++);
-    if (tag != kText && tag != kBlob) return {};
-    uint64_t len = 0;
-    p = GetVarint(p, len);
-    return std::string_view(p, size_t(len));
-}
-
-namespace {
-
-QVariant Decode(const char* p, TFieldType type) {
-    const uint8_t tag = uint8_t(*p++);
-    switch (tag) {
-    case kNull:
+QVariant TRowStore::ToVariant(const TCell& cell, TFieldType type) {
+    switch (cell.type) {
+    case TCellType::Null:
         return QVariant();
-    case kFloat: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    case kText:
-    case kBlob: {
-        uint64_t len = 0;
-        p = GetVarint(p, len);
-        if (type == TFieldType::ftBlob || tag == kBlob) return QByteArray(p, qsizetype(len));
-        const QString text = QString::fromUtf8(p, qsizetype(len));
+    case TCellType::Float:
+        return cell.real;
+    case TCellType::Text:
+    case TCellType::Blob: {
+        const qsizetype len = qsizetype(cell.bytes.size());
+        if (type == TFieldType::ftBlob || cell.type == TCellType::Blob)
+            return QByteArray(cell.bytes.data(), len);
+        const QString text = QString::fromUtf8(cell.bytes.data(), len);
         if (IsDateTimeType(type)) {
             const QDateTime dt = FormatSettings::IsoToDateTime(text);
             if (dt.isValid()) return dt;
         }
         return text;
     }
-    default: {
-        const qint64 v = ReadInt(p, tag);
-        if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
-            type == TFieldType::ftBCD)
-            return double(v);
-        return v;
+    case TCellType::Integer:
+        break;
     }
-    }
-}
-
-} // namespace
-
-QVariant TRowStore::Value(uint32_t row, int column, TFieldType type) const {
-    return Decode(Cell(row, column), type);
+    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftBCD)
+        return double(cell.integer);
+    return cell.integer;
 }
 
 void TRowStore::Values(uint32_t row, const std::vector<TFieldType>& types,
                        std::vector<QVariant>& out) const {
     out.resize(types.size());
-    const char* p = rows_[row];
-    for (size_t c = 0; c < types.size(); ++c) {
-        out[c] = Decode(p, types[c]);
-        p = SkipCell(p);
-    }
+    for (size_t c = 0; c < types.size(); ++c)
+        out[c] = ToVariant(Read(row, int(c)), types[c]);
 }
 
 size_t TRowStore::MemoryBytes() const {
-    return reserved_ + rows_.capacity() * sizeof(const char*);
+    return reserved_ + rows_.capacity() * sizeof(const uint8_t*);
+}
+
+void IDriverStatement::WriteRow(TRowStore& store) const {
+    const int columns = ColumnCount();
+    for (int c = 0; c < columns; ++c) {
+        switch (CellType(c)) {
+        case TCellType::Null:
+            store.PutNull();
+            break;
+        case TCellType::Integer:
+            store.PutInteger(CellInteger(c));
+            break;
+        case TCellType::Float:
+            store.PutFloat(CellFloat(c));
+            break;
+        case TCellType::Text:
+            store.PutText(CellBytes(c));
+            break;
+        case TCellType::Blob:
+            store.PutBlob(CellBytes(c));
+            break;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "SqliteApi.h"
 #include "SqliteConnection.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/TRowStore.h"
 
 #include <sqlite3.h>
 
@@ -170,6 +171,7 @@ std::string_view TSqliteStatement::CellBytes(int column) const {
     const int n = sqlite3_column_bytes(s, column);
     return p ? std::string_view(static_cast<const char*>(p), size_t(n)) : std::string_view();
 }
+
 void TSqliteStatement::ReadRow(std::vector<TCell>& cells) const {
     sqlite3_stmt* s = stmts_.back().Get();
     const int n = sqlite3_column_count(s);
@@ -198,6 +200,36 @@ void TSqliteStatement::ReadRow(std::vector<TCell>& cells) const {
         }
         default:
             cell.type = TCellType::Null;
+        }
+    }
+}
+
+void TSqliteStatement::WriteRow(TRowStore& store) const {
+    sqlite3_stmt* s = stmts_.back().Get();
+    const int n = sqlite3_column_count(s);
+    for (int c = 0; c < n; ++c) {
+        sqlite3_value* v = sqlite3_column_value(s, c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            store.PutInteger(sqlite3_value_int64(v));
+            break;
+        case SQLITE_FLOAT:
+            store.PutFloat(sqlite3_value_double(v));
+            break;
+        case SQLITE_TEXT: {
+            const void* p = sqlite3_value_blob(v);
+            const int len = sqlite3_value_bytes(v);
+            store.PutText(std::string_view(p ? static_cast<const char*>(p) : "", size_t(len)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_value_blob(v);
+            const int len = sqlite3_value_bytes(v);
+            store.PutBlob(std::string_view(p ? static_cast<const char*>(p) : "", size_t(len)));
+            break;
+        }
+        default:
+            store.PutNull();
         }
     }
 }

@@ -28,6 +28,7 @@ public:
     double CellFloat(int column) const override;
     std::string_view CellBytes(int column) const override;
     void ReadRow(std::vector<TCell>& cells) const override;
+    void WriteRow(TRowStore& store) const override;
 
     // The connection is going away: release the engine's statements.
     void Detach();

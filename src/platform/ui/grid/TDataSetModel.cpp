@@ -2,7 +2,6 @@
 
 #include "platform/db/TField.h"
 #include "platform/ui/app/Guard.h"
-#include "platform/ui/dbcontrols/TFieldDataLink.h"
 
 #include <algorithm>
 #include <exception>
@@ -83,7 +82,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: {
         const TField* field = ColumnField(index.column());
         if (!field) return QString();
-        return TFieldDataLink::DisplayText(field, DataSet()->RowValue(index.row(), field->Index()));
+        return field->DisplayTextAt(index.row());
     }
     case ValueRole: {
         const TField* field = ColumnField(index.column());

@@ -5,7 +5,6 @@
 #include "platform/base/Variants.h"
 #include "platform/db/TField.h"
 #include "platform/ui/app/Guard.h"
-#include "platform/ui/dbcontrols/TFieldDataLink.h"
 #include "platform/ui/dialogs/TcxLocalizer.h"
 #include "platform/ui/grid/FormatFloat.h"
 #include "platform/ui/grid/TcxGrid.h"
@@ -208,7 +207,8 @@ QVariant TcxGridTableView::RowValue(int row, int columnIndex) const {
 
 QString TcxGridTableView::RowText(int row, int columnIndex) const {
     const TcxGridDBColumn* c = Columns(columnIndex);
-    return TFieldDataLink::DisplayText(c ? ColumnField(c) : nullptr, RowValue(row, columnIndex));
+    const TField* field = c ? ColumnField(c) : nullptr;
+    return field ? field->DisplayTextAt(row) : QString();
 }
 
 QRect TcxGridTableView::ColumnBounds(const TcxGridDBColumn* column) const {
