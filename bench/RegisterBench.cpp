@@ -175,7 +175,8 @@ public:
 
     TTimes Run(int passes) {
         dbSync_(nullptr, connection_, nullptr);
-        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT, OnTrace, &capture_);
+        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT, OnTrace,
+                         &capture_);
         TTimes times;
         for (int pass = 0; pass < passes; ++pass) {
             // A first pass warms the file cache and the screen's statement cache.
@@ -236,9 +237,11 @@ private:
     }
 
     void Record(TTimes& times, TStep step, bool keep, double layer) {
-        const double engine = Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, Rows());
+        const double engine =
+            Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, Rows());
         const int read = grid_->model()->rowCount();
-        const double engineRead = Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, read);
+        const double engineRead =
+            Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, read);
         if (showStatements && !keep) {
             std::printf("-- %s: %zu statement(s)\n", kStepNames[step], capture_.statements.size());
             for (const std::string& sql : capture_.statements)

@@ -1,8 +1,7 @@
 #include "HostWindow.h"
 
-#include "server/SuiteTarget.h"
-
 #include "ModuleLibrary.h"
+#include "server/SuiteTarget.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -40,7 +39,8 @@ HostWindow::HostWindow(const HostOptions& options, ModuleLibrary& module, QWidge
 
     auto* session = new QGroupBox(QStringLiteral("Sessão entregue ao módulo"), central);
     auto* form = new QFormLayout(session);
-    form->addRow(QStringLiteral("Banco de dados:"), new QLabel(SuiteTarget::Display(options.databasePath), session));
+    form->addRow(QStringLiteral("Banco de dados:"),
+                 new QLabel(SuiteTarget::Display(options.databasePath), session));
     form->addRow(
         QStringLiteral("Idioma:"),
         new QLabel(

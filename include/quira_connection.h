@@ -70,8 +70,7 @@ static inline int quira_connection_valid(const QuiraConnection* connection) {
     return connection != NULL && connection->magic == QUIRA_CONNECTION_MAGIC &&
            connection->version == QUIRA_CONNECTION_VERSION &&
            (strncmp(connection->driver, QUIRA_ENGINE_SQLITE, sizeof connection->driver) == 0 ||
-            strncmp(connection->driver, QUIRA_ENGINE_POSTGRESQL, sizeof connection->driver) ==
-                0) &&
+            strncmp(connection->driver, QUIRA_ENGINE_POSTGRESQL, sizeof connection->driver) == 0) &&
            connection->native != NULL;
 }
 

@@ -348,8 +348,7 @@ int SetRolePassword(const TOptions& o) {
         TPgConn conn(SuiteTarget::OpenServer(o.path, false, false));
         TPgSuiteSchema::SetRolePassword(conn.get(), QStringLiteral("QUIRA_USER"), password);
     } else {
-        auto conn =
-            TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
+        auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
         TRolePassword::Set(conn->Db(), QStringLiteral("QUIRA_USER"), password);
     }
     Out() << "Senha da atribuição QUIRA_USER definida.\n";

@@ -59,15 +59,16 @@ void CallRoutine(const QuiraConnection* connection, const char* sqliteSql, const
     auto value = [](double v) { return v != v ? QVariant() : QVariant(v); };
     if (IsPostgres(connection)) {
         QVariantList list;
-        for (int i = 0; i < count; ++i) list << value(values[i]);
+        for (int i = 0; i < count; ++i)
+            list << value(values[i]);
         PgServerApi::Exec(Postgres(connection), QString::fromLatin1(pgSql), list);
         return;
     }
     TSqliteStmt stmt(Sqlite(connection), sqliteSql);
-    for (int i = 0; i < count; ++i) stmt.Bind(i + 1, value(values[i]));
+    for (int i = 0; i < count; ++i)
+        stmt.Bind(i + 1, value(values[i]));
     stmt.Run();
 }
-
 
 // Text from a C caller, which must be UTF-8: a silent replacement of a bad byte would open
 // another file or set another password than the one meant.
@@ -109,8 +110,8 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
         c->version = QUIRA_CONNECTION_VERSION;
         try {
             if (SuiteTarget::IsPostgres(p)) {
-                c->native = SuiteTarget::OpenServer(p, flags & QUIRA_OPEN_CREATE,
-                                                     flags & QUIRA_OPEN_DEMO);
+                c->native =
+                    SuiteTarget::OpenServer(p, flags & QUIRA_OPEN_CREATE, flags & QUIRA_OPEN_DEMO);
                 strncpy(c->driver, QUIRA_ENGINE_POSTGRESQL, sizeof c->driver - 1);
             } else {
                 c->native = (flags & QUIRA_OPEN_CREATE)

@@ -65,7 +65,8 @@ PGconn* OpenServer(const QString& conninfo, bool create, bool demo) {
         PQfinish(conn);
         throw EDatabaseError(message);
     }
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     try {
         if (create) {
             TPgSuiteSchema::CreateOrUpgrade(conn);

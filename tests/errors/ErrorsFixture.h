@@ -24,7 +24,8 @@ protected:
         app_->OnException = [](QObject* sender, const Exception& e) {
             F_Erro->Translate(sender, e);
         };
-        sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), SQLITE_TRACE_STMT, &ErrorsFixture::Trace, this);
+        sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), SQLITE_TRACE_STMT,
+                         &ErrorsFixture::Trace, this);
     }
 
     void TearDown() override {

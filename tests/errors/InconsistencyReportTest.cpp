@@ -78,7 +78,8 @@ protected:
                            "SELECT 1, '2024-03-05 00:00:00', i, 'NF-E', i, 'sem histórico' FROM n")
                 .arg(count)
                 .toUtf8();
-        ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(host_->native), sql.constData(), nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(host_->native), sql.constData(), nullptr,
+                               nullptr, nullptr),
                   SQLITE_OK);
     }
 

@@ -9,7 +9,6 @@
 #include "platform/db/sqlite/SqliteApi.h"
 #include "quira_connection.h"
 
-#include <libpq-fe.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/print/TReport.h"
 
-
 // The demo suite database, a way to set the session's company, and a count of the logo
 // queries that reach the engine.
 class ReportsFixture : public SuiteDbFixture {

@@ -91,7 +91,7 @@ protected:
     TDatabase largeDb_;
 };
 
-TEST_F(GeneratedRegisterTest, TheRegisterListsEveryEntryWithItsOwnCodeAndTakesANewOne) {
+TEST_P(GeneratedRegisterTest, TheRegisterListsEveryEntryWithItsOwnCodeAndTakesANewOne) {
     dbSync_(nullptr, large_, nullptr);
     open_(nullptr, 0);
     QWidget* screen = nullptr;
@@ -138,7 +138,7 @@ TEST_F(GeneratedRegisterTest, TheRegisterListsEveryEntryWithItsOwnCodeAndTakesAN
     ModalDriver::Click(screen, QStringLiteral("B_Sair"));
 }
 
-TEST_F(GeneratedRegisterTest, ReversalLinksNameOtherEntriesAndTheFlagsTakeEveryValue) {
+TEST_P(GeneratedRegisterTest, ReversalLinksNameOtherEntriesAndTheFlagsTakeEveryValue) {
     EXPECT_EQ(One(QStringLiteral(
                   "select count(*) from QUIRA_FIS.HISTORICO T where T.ID_HISTORICO_ESTORNO is "
                   "not null and (T.ID_HISTORICO_ESTORNO = T.ID_HISTORICO or not exists (select 1 "
@@ -197,3 +197,7 @@ TEST(RegisterGenerator, CodesEndAtTheColumnsLimitAndARegisterWithoutRoomGetsNoth
     EXPECT_EQ(count(), QStringLiteral("69|999999999"));
     SqliteApi::Close(db);
 }
+
+// The generator fills a file of the embedded engine.
+INSTANTIATE_TEST_SUITE_P(Embedded, GeneratedRegisterTest, ::testing::Values(SuiteEngines::kSqlite),
+                         SuiteEngines::Name);

@@ -36,7 +36,9 @@ TRun QuiraDb(const QStringList& args, const QString& input = {}) {
     return Run(QStringLiteral(QUIRA_DB_TOOL), args, input);
 }
 
-TRun Host(const QStringList& args) { return Run(QStringLiteral(QUIRA_HOST), args); }
+TRun Host(const QStringList& args) {
+    return Run(QStringLiteral(QUIRA_HOST), args);
+}
 
 } // namespace
 
@@ -53,7 +55,8 @@ protected:
 
 TEST_F(ServerToolsTest, ObjectsMadeTwiceThenTheHostRunsTheModuleOnTheServer) {
     for (int pass = 0; pass < 2; ++pass) {
-        const TRun created = QuiraDb({QStringLiteral("create"), conninfo_, QStringLiteral("--demo")});
+        const TRun created =
+            QuiraDb({QStringLiteral("create"), conninfo_, QStringLiteral("--demo")});
         ASSERT_EQ(created.code, 0) << created.err.toStdString();
     }
     // Made twice, filled once.
@@ -74,9 +77,11 @@ TEST_F(ServerToolsTest, ObjectsMadeTwiceThenTheHostRunsTheModuleOnTheServer) {
     const QString bare = cluster_->CreateDatabase();
     const TRun refused = Host({QStringLiteral("--smoke"), QStringLiteral("--database"), bare});
     EXPECT_EQ(refused.code, 2);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("quira-db create"))) << refused.err.toStdString();
-    EXPECT_EQ(cluster_->Psql(bare.section(QStringLiteral("dbname="), 1),
-                             QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'quira%'")),
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("quira-db create")))
+        << refused.err.toStdString();
+    EXPECT_EQ(cluster_->Psql(
+                  bare.section(QStringLiteral("dbname="), 1),
+                  QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'quira%'")),
               QStringLiteral("0"));
 }
 
@@ -89,7 +94,8 @@ TEST_F(ServerToolsTest, APasswordOnTheCommandLineIsRefusedAndNeverPrinted) {
     for (const QString& target : withPassword) {
         SCOPED_TRACE(target.toStdString());
         const TRun host = Host({QStringLiteral("--smoke"), QStringLiteral("--database"), target});
-        const TRun sql = QuiraDb({QStringLiteral("sql"), target}, QStringLiteral("select 1 from dual;\n"));
+        const TRun sql =
+            QuiraDb({QStringLiteral("sql"), target}, QStringLiteral("select 1 from dual;\n"));
         const TRun create = QuiraDb({QStringLiteral("create"), target});
         for (const TRun& r : {host, sql, create}) {
             EXPECT_EQ(r.code, 2);

@@ -162,7 +162,8 @@ TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {
     ASSERT_EQ(quira_connection_open(path.toUtf8().constData(), QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO,
                                     &c, nullptr, 0),
               QUIRA_OK);
-    EXPECT_EQ(ScratchDb::Value(static_cast<sqlite3*>(c->native), "SELECT COUNT(*) FROM \"QUIRA_FIS.HISTORICO\""),
+    EXPECT_EQ(ScratchDb::Value(static_cast<sqlite3*>(c->native),
+                               "SELECT COUNT(*) FROM \"QUIRA_FIS.HISTORICO\""),
               QStringLiteral("60")); // not seeded twice
     quira_connection_close(c);
 }
@@ -198,7 +199,8 @@ TEST_F(ServerClockTest, TheOffsetIsKeptInTheDatabaseForEveryConnection) {
     QuiraConnection* other = OpenHost();
     ASSERT_NE(other, nullptr);
     const QDateTime server = QDateTime::fromString(
-        ScratchDb::Value(static_cast<sqlite3*>(other->native), "SELECT SYSDATE()"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ScratchDb::Value(static_cast<sqlite3*>(other->native), "SELECT SYSDATE()"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     quira_connection_close(other);
     EXPECT_LE(std::abs(QDateTime::currentDateTime().addSecs(3 * 3600).secsTo(server)), 2);
 
@@ -214,7 +216,8 @@ TEST_F(ServerClockTest, TheOffsetIsKeptInTheDatabaseForEveryConnection) {
 TEST_F(ServerClockTest, AnAdoptedConnectionOutlivesTheModulesHoldOnIt) {
     EXPECT_EQ(Rows(QStringLiteral("select upper('ação') from dual")), QStringList{"AÇÃO"});
     database_->SetHandle(QStringLiteral("SQLITE"), nullptr);
-    EXPECT_EQ(ScratchDb::Value(static_cast<sqlite3*>(host_->native), "SELECT nvl(NULL, ora_upper('ção')) || "
-                                              "(\"QUIRA.PKG_QUIRA.GET_EMPRESA\"() IS NULL)"),
+    EXPECT_EQ(ScratchDb::Value(static_cast<sqlite3*>(host_->native),
+                               "SELECT nvl(NULL, ora_upper('ção')) || "
+                               "(\"QUIRA.PKG_QUIRA.GET_EMPRESA\"() IS NULL)"),
               QStringLiteral("ÇÃO1"));
 }

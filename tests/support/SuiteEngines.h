@@ -16,7 +16,9 @@ inline const char* const kSqlite = QUIRA_ENGINE_SQLITE;
 inline const char* const kPostgres = QUIRA_ENGINE_POSTGRESQL;
 
 // Both engines, as the parameter of a parameterised fixture.
-inline auto Both() { return ::testing::Values(kSqlite, kPostgres); }
+inline auto Both() {
+    return ::testing::Values(kSqlite, kPostgres);
+}
 inline std::string Name(const ::testing::TestParamInfo<const char*>& info) {
     return QString::fromLatin1(info.param).toLower().toStdString();
 }

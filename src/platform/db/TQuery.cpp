@@ -299,8 +299,7 @@ void TQuery::CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& value
         const QString through = ThroughExpression(expression, column);
         const QString also = ChangeDatabase().Connection().AlsoEqual(column, read);
         checks << QStringLiteral("(%1 = %2%3 OR (%2 IS NULL AND (%1 IS NULL OR %1 = ''))%4)")
-                      .arg(column, read,
-                           also.isEmpty() ? QString() : QStringLiteral(" OR ") + also,
+                      .arg(column, read, also.isEmpty() ? QString() : QStringLiteral(" OR ") + also,
                            through.isEmpty()
                                ? QString()
                                : QStringLiteral(" OR (%1) = (%2)").arg(through, read));

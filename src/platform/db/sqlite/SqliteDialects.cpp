@@ -1,27 +1,20 @@
 #include "SqliteDialect.h"
-#include "platform/db/EDatabaseError.h"
-
-#include <QHash>
+#include "platform/db/DialectRegistry.h"
 
 namespace SqliteDialects {
 namespace {
-QHash<QString, Factory>& Factories() {
-    static QHash<QString, Factory> factories;
-    return factories;
+TDialectRegistry<TSqliteDialect>& Registry() {
+    static TDialectRegistry<TSqliteDialect> registry(QStringLiteral("SQLITE"));
+    return registry;
 }
 } // namespace
 
 void Register(const QString& name, Factory factory) {
-    Factories().insert(name.toUpper(), std::move(factory));
+    Registry().Register(name, std::move(factory));
 }
 
 std::shared_ptr<TSqliteDialect> Create(const QString& name) {
-    const QString key = name.trimmed().toUpper();
-    if (key.isEmpty() || key == QLatin1String("SQLITE")) return nullptr;
-    const auto it = Factories().constFind(key);
-    if (it == Factories().constEnd())
-        throw EDatabaseError(QStringLiteral("Dialeto SQL desconhecido: '%1'").arg(name));
-    return (*it)();
+    return Registry().Create(name);
 }
 
 } // namespace SqliteDialects
