@@ -56,7 +56,7 @@ QString Text(const char* s) {
 
 } // namespace
 
-class ServerStatementsTest : public SuiteDbFixture {
+class ServerStatementsTest : public SuiteDbEngineFixture {
 protected:
     QString One(const QString& sql, const QString& param = {}, const QVariant& value = {}) {
         auto q = Query(sql);
@@ -72,7 +72,11 @@ protected:
     }
 };
 
-TEST_F(ServerStatementsTest, CommonRoutinesStatements) {
+// What still differs on the server (engine error texts in the expectations, a column of a
+// scratch table): on the embedded engine only, for now.
+class ServerStatementsEmbeddedTest : public ServerStatementsTest {};
+
+TEST_P(ServerStatementsEmbeddedTest, CommonRoutinesStatements) {
     // NomeEmpresa: the name as stored, column NOME.
     auto nome = Query(QStringLiteral(
         "select RAZAO_SOCIAL NOME from QUIRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
@@ -133,7 +137,7 @@ TEST_F(ServerStatementsTest, CommonRoutinesStatements) {
     EXPECT_LE(std::abs(clock->Fields(0)->AsDateTime().secsTo(QDateTime::currentDateTime())), 2);
 }
 
-TEST_F(ServerStatementsTest, RestrictionsAreNullUntilAHostSetsThem) {
+TEST_P(ServerStatementsTest, RestrictionsAreNullUntilAHostSetsThem) {
     const QString sql = QStringLiteral("SELECT NVL(quira.pkg_quira.get_NO_INSERT,0) NO_INSERT, "
                                        "NVL(quira.pkg_quira.get_NO_UPDATE,0) NO_UPDATE, "
                                        "NVL(quira.pkg_quira.get_NO_DELETE,0) NO_DELETE from DUAL");
@@ -148,7 +152,7 @@ TEST_F(ServerStatementsTest, RestrictionsAreNullUntilAHostSetsThem) {
     EXPECT_EQ(Rows(sql), QStringList{"0|1|0"});
 }
 
-TEST_F(ServerStatementsTest, BrowseStatementKeepsEntriesWithoutReversal) {
+TEST_P(ServerStatementsTest, BrowseStatementKeepsEntriesWithoutReversal) {
     auto q = Query(Text(kBrowse));
     q->Open();
     q->FetchAll();
@@ -194,7 +198,7 @@ TEST_F(ServerStatementsTest, BrowseStatementKeepsEntriesWithoutReversal) {
               QStringList{});
 }
 
-TEST_F(ServerStatementsTest, SearchStatementsMindLetterCaseAndAccents) {
+TEST_P(ServerStatementsEmbeddedTest, SearchStatementsMindLetterCaseAndAccents) {
     // The register editor's pick list, wrapped as the search form wraps it.
     const QString picklist = QStringLiteral("SELECT codigo_historico \"Código\",descricao "
                                             "\"Descrição\", tipo \"Tipo\" FROM QUIRA_FIS.HISTORICO "
@@ -236,7 +240,7 @@ TEST_F(ServerStatementsTest, SearchStatementsMindLetterCaseAndAccents) {
                                          "127|JUROS PAGOS"}));
 }
 
-TEST_F(ServerStatementsTest, FilterBuilderStatements) {
+TEST_P(ServerStatementsTest, FilterBuilderStatements) {
     // The criteria table: no rows, five text columns named in upper case.
     auto criteria = Query(QStringLiteral("select  rpad(' ',2) conector, \n           rpad(' ',30) "
                                          "campo,\n           rpad(' ',15) operador,\n"
@@ -259,7 +263,7 @@ TEST_F(ServerStatementsTest, FilterBuilderStatements) {
               QStringList{"9"});
 }
 
-TEST_F(ServerStatementsTest, RegisterChangesThroughTheCachedUpdates) {
+TEST_P(ServerStatementsEmbeddedTest, RegisterChangesThroughTheCachedUpdates) {
     TUpdateSQL upd;
     upd.ModifySQL().SetText(Text(kModify));
     upd.InsertSQL().SetText(Text(kInsert));
@@ -351,7 +355,7 @@ TEST_F(ServerStatementsTest, RegisterChangesThroughTheCachedUpdates) {
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), QStringList{"60"});
 }
 
-TEST_F(ServerStatementsTest, ErrorMessagesForTheUser) {
+TEST_P(ServerStatementsEmbeddedTest, ErrorMessagesForTheUser) {
     struct Case {
         const char* error;
         const char* message;
@@ -383,3 +387,7 @@ TEST_F(ServerStatementsTest, ErrorMessagesForTheUser) {
             << c.error;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerStatementsTest, SuiteEngines::Both(), SuiteEngines::Name);
+INSTANTIATE_TEST_SUITE_P(Embedded, ServerStatementsEmbeddedTest,
+                         ::testing::Values(SuiteEngines::kSqlite), SuiteEngines::Name);

@@ -4,7 +4,7 @@
 #include "../support/SuiteDbFixture.h"
 #include "server/QuiraEngine.h"
 
-class SessionTest : public SuiteDbFixture {
+class SessionTest : public SuiteDbEngineFixture {
 protected:
     // A second session on the same file, with its own alias.
     void OpenSecond() {
@@ -13,7 +13,7 @@ protected:
         other_ = std::make_unique<TDatabase>();
         other_->SetDatabaseName(QStringLiteral("Other"));
         other_->SetDriverName(QStringLiteral("ORACLE"));
-        other_->SetHandle(QStringLiteral("SQLITE"), static_cast<sqlite3*>(second_->native));
+        other_->SetHandle(QString::fromLatin1(second_->driver), second_->native);
     }
 
     void TearDown() override {
@@ -31,7 +31,10 @@ protected:
     std::unique_ptr<TDatabase> other_;
 };
 
-TEST_F(SessionTest, HandOverRowsAreReadAndDeletedLeavingOtherRows) {
+// The routines' answers to bad arguments still differ on the server: embedded engine only.
+class SessionEmbeddedTest : public SessionTest {};
+
+TEST_P(SessionTest, HandOverRowsAreReadAndDeletedLeavingOtherRows) {
     Exec(
         QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
                        "('*BDE*LANGUAGE', '2', 2), ('*BDE*USER NAME', NULL, 1), ('OTHER', 'x', 0), "
@@ -44,7 +47,7 @@ TEST_F(SessionTest, HandOverRowsAreReadAndDeletedLeavingOtherRows) {
               (QStringList{"*bde*LOWER", "OTHER"}));
 }
 
-TEST_F(SessionTest, TwoConnectionsNeverSeeEachOthersState) {
+TEST_P(SessionTest, TwoConnectionsNeverSeeEachOthersState) {
     OpenSecond();
     char error[256];
     ASSERT_EQ(quira_connection_set_company(host_, 1, error, sizeof error), QUIRA_OK) << error;
@@ -66,7 +69,7 @@ TEST_F(SessionTest, TwoConnectionsNeverSeeEachOthersState) {
               QStringList{"AJUSTE"});
 }
 
-TEST_F(SessionTest, AccountingInconsistenciesSurviveTheRollbackAndAreStoredOnRequest) {
+TEST_P(SessionTest, AccountingInconsistenciesSurviveTheRollbackAndAreStoredOnRequest) {
     OpenSecond();
     const QString inconsistencies =
         QStringLiteral("select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n"
@@ -115,7 +118,7 @@ TEST_F(SessionTest, AccountingInconsistenciesSurviveTheRollbackAndAreStoredOnReq
     EXPECT_EQ(Rows(inconsistencies), QStringList{});
 }
 
-TEST_F(SessionTest, RoutinesRefuseBadArguments) {
+TEST_P(SessionEmbeddedTest, RoutinesRefuseBadArguments) {
     struct Case {
         const char* sql;
         const char* error;
@@ -158,10 +161,11 @@ TEST_F(SessionTest, RoutinesRefuseBadArguments) {
 
 // The module's own connection: ENGINE=QUIRA, then SET ROLE, SET_NLS_PARAMETERS and the
 // default company in the after-connect step.
-class QuiraEngineTest : public SuiteDbFixture {
+class QuiraEngineTest : public SuiteDbEngineFixture {
 protected:
     void SetUp() override {
         SuiteDbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         QuiraEngine::Register();
         char error[256];
         ASSERT_EQ(quira_connection_set_role_password(host_, "QUIRA_USER", "s3nh@ Forte", error,
@@ -198,7 +202,10 @@ protected:
     std::unique_ptr<TDatabase> own_;
 };
 
-TEST_F(QuiraEngineTest, ConnectsByItselfAndRunsTheAfterConnectStep) {
+// A file's own checks, and the wrong-password delay read from the file: embedded only.
+class QuiraEngineEmbeddedTest : public QuiraEngineTest {};
+
+TEST_P(QuiraEngineTest, ConnectsByItselfAndRunsTheAfterConnectStep) {
     AfterConnect(QStringLiteral("s3nh@ Forte"));
     auto q = Query(QStringLiteral("select QUIRA.PKG_QUIRA.Get_Empresa EMPRESA from dual"),
                    QStringLiteral("Own"));
@@ -210,7 +217,7 @@ TEST_F(QuiraEngineTest, ConnectsByItselfAndRunsTheAfterConnectStep) {
               QStringList{""});
 }
 
-TEST_F(QuiraEngineTest, AWrongPasswordFailsTheConnectionLikeOracle) {
+TEST_P(QuiraEngineEmbeddedTest, AWrongPasswordFailsTheConnectionLikeOracle) {
     AfterConnect(QStringLiteral("s3nh@ forte"));
     auto q = Query(QStringLiteral("select 1 from dual"), QStringLiteral("Own"));
     try {
@@ -228,7 +235,7 @@ TEST_F(QuiraEngineTest, AWrongPasswordFailsTheConnectionLikeOracle) {
     EXPECT_FALSE(file.readAll().contains("s3nh@ Forte"));
 }
 
-TEST_F(QuiraEngineTest, ARoleWithoutPasswordIsRefusedLikeAWrongPassword) {
+TEST_P(QuiraEngineTest, ARoleWithoutPasswordIsRefusedLikeAWrongPassword) {
     char error[256];
     ASSERT_EQ(quira_connection_set_role_password(host_, "QUIRA_USER", nullptr, error, sizeof error),
               QUIRA_OK);
@@ -243,7 +250,7 @@ TEST_F(QuiraEngineTest, ARoleWithoutPasswordIsRefusedLikeAWrongPassword) {
     }
 }
 
-TEST_F(QuiraEngineTest, AForeignFileIsRefused) {
+TEST_P(QuiraEngineEmbeddedTest, AForeignFileIsRefused) {
     const QString foreign = folder_.Path(QStringLiteral("foreign.db"));
     ScratchDb::Exec(foreign, QStringLiteral("CREATE TABLE T (X)"));
     own_->Params().SetText(QStringLiteral("ENGINE=QUIRA\nPATH=") + foreign);
@@ -255,3 +262,10 @@ TEST_F(QuiraEngineTest, AForeignFileIsRefused) {
                   QStringLiteral("'%1' não é um banco de dados da suíte Quira").arg(foreign));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionTest, SuiteEngines::Both(), SuiteEngines::Name);
+INSTANTIATE_TEST_SUITE_P(Engines, QuiraEngineTest, SuiteEngines::Both(), SuiteEngines::Name);
+INSTANTIATE_TEST_SUITE_P(Embedded, SessionEmbeddedTest, ::testing::Values(SuiteEngines::kSqlite),
+                         SuiteEngines::Name);
+INSTANTIATE_TEST_SUITE_P(Embedded, QuiraEngineEmbeddedTest,
+                         ::testing::Values(SuiteEngines::kSqlite), SuiteEngines::Name);

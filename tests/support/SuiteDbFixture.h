@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QStringPrinter.h"
+#include "SuiteEngines.h"
 #include "TempFolder.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
@@ -11,18 +12,23 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A fresh demo suite database in a temporary folder, opened as a host opens it (the C
-// API), and the alias Data_Base bound to that connection as the module binds it.
+// A fresh demo suite database, opened as a host opens it (the C API), and the alias
+// Data_Base bound to that connection as the module binds it. On the embedded engine (a file
+// in a temporary folder) unless a subclass names another engine (SuiteDbEngineFixture).
 class SuiteDbFixture : public ::testing::Test {
 protected:
+    virtual const char* Engine() const { return SuiteEngines::kSqlite; }
+
     void SetUp() override {
-        path_ = folder_.Path(QStringLiteral("suite.db"));
-        host_ = OpenHost(QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO);
+        QString reason;
+        path_ = SuiteEngines::NewDemoDatabase(Engine(), folder_, reason);
+        if (path_.isEmpty()) GTEST_SKIP() << reason.toStdString();
+        host_ = OpenHost(SuiteEngines::OpenFlags(Engine()));
         ASSERT_NE(host_, nullptr);
         database_ = std::make_unique<TDatabase>();
         database_->SetDatabaseName(QStringLiteral("Data_Base"));
         database_->SetDriverName(QStringLiteral("ORACLE"));
-        database_->SetHandle(QStringLiteral("SQLITE"), host_->native);
+        database_->SetHandle(QString::fromLatin1(host_->driver), host_->native);
     }
 
     void TearDown() override {
@@ -30,7 +36,7 @@ protected:
         quira_connection_close(host_);
     }
 
-    // Another connection to the same file: another database session.
+    // Another connection to the same database: another database session.
     QuiraConnection* OpenHost(int flags = 0) {
         QuiraConnection* c = nullptr;
         char error[512] = "";
@@ -86,4 +92,14 @@ protected:
     QString path_;
     QuiraConnection* host_ = nullptr;
     std::unique_ptr<TDatabase> database_;
+};
+
+// The same on the engine the test's parameter names (SuiteEngines::Both()).
+class SuiteDbEngineFixture : public SuiteDbFixture,
+                             public ::testing::WithParamInterface<const char*> {
+protected:
+    const char* Engine() const override { return GetParam(); }
+    bool OnServer() const {
+        return QString::fromLatin1(GetParam()) == QLatin1String(SuiteEngines::kPostgres);
+    }
 };
