@@ -72,6 +72,48 @@ protected:
     }
 };
 
+TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEngine) {
+    const QString reversalOnly =
+        Rows(QStringLiteral(
+                 "select min(ID_HISTORICO) from QUIRA_FIS.HISTORICO H where exists (select 1 from "
+                 "QUIRA_FIS.HISTORICO E where E.ID_HISTORICO_ESTORNO = H.ID_HISTORICO) and not "
+                 "exists "
+                 "(select 1 from QUIRA_FIS.LANCAMENTO_CONTABIL L where L.ID_HISTORICO = "
+                 "H.ID_HISTORICO)"))
+            .value(0);
+    ASSERT_FALSE(reversalOnly.isEmpty());
+    struct Case {
+        QString sql;
+        const char* message;
+    } cases[] = {
+        {QStringLiteral(
+             "insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+             "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9999, 101, 'X', 'A', 0)"),
+         "Já existe um histórico com este código. Informe outro código."},
+        {QStringLiteral(
+             "insert into QUIRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) values (1, 'X')"),
+         "Já existe um registro com este valor. Informe um valor que ainda não tenha sido usado."},
+        {QStringLiteral(
+             "update QUIRA_FIS.HISTORICO set DESCRICAO = null where CODIGO_HISTORICO = 101"),
+         "Informe a descrição do histórico."},
+        {QStringLiteral("delete QUIRA_FIS.HISTORICO where ID_HISTORICO = ") + reversalOnly,
+         "O registro está ligado a outro registro: não pode ser excluído enquanto for usado, nem "
+         "pode apontar para um registro que não existe."},
+    };
+    for (const auto& c : cases) {
+        // The engine's own words, then what the message table makes of them for the user.
+        const QString error = Error(c.sql);
+        ASSERT_NE(error, QStringLiteral("<no error>")) << c.sql.toStdString();
+        auto q =
+            Query(QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q->ParamByName(QStringLiteral("1")).SetAsString(error);
+        q->Open();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("mensagem"))->AsString(),
+                  QString::fromUtf8(c.message))
+            << error.toStdString();
+    }
+}
+
 // What still differs on the server (engine error texts in the expectations, a column of a
 // scratch table): on the embedded engine only, for now.
 class ServerStatementsEmbeddedTest : public ServerStatementsTest {};
