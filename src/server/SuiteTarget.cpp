@@ -1,6 +1,7 @@
 #include "SuiteTarget.h"
 
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/postgres/PgConnection.h"
 #include "server/postgres/PgServerApi.h"
 #include "server/postgres/PgSuiteSchema.h"
 
@@ -67,6 +68,7 @@ PGconn* OpenServer(const QString& conninfo, bool create, bool demo) {
     }
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
+    TPgConnection::LimitLockWait(conn);
     try {
         if (create) {
             TPgSuiteSchema::CreateOrUpgrade(conn);

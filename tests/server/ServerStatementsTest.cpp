@@ -3,6 +3,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 
 namespace {
@@ -112,6 +113,86 @@ TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEn
                   QString::fromUtf8(c.message))
             << error.toStdString();
     }
+}
+
+TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
+    // Another workstation: its own session on the same database.
+    QuiraConnection* second = OpenHost();
+    ASSERT_NE(second, nullptr);
+    TDatabase other;
+    other.SetDatabaseName(QStringLiteral("Other"));
+    other.SetDriverName(QStringLiteral("ORACLE"));
+    other.SetHandle(QString::fromLatin1(second->driver), second->native);
+
+    TUpdateSQL upd;
+    upd.ModifySQL().SetText(Text(kModify));
+    upd.InsertSQL().SetText(Text(kInsert));
+    upd.DeleteSQL().SetText(Text(kDelete));
+    auto main = Query(Text(kBrowse));
+    main->SetCachedUpdates(true);
+    main->SetUpdateObject(&upd);
+    main->Open();
+    auto save = [&] {
+        database_->StartTransaction();
+        try {
+            main->ApplyUpdates();
+            database_->Commit();
+        } catch (...) {
+            if (database_->InTransaction()) database_->Rollback();
+            throw;
+        }
+        main->CommitUpdates();
+    };
+    auto saveError = [&]() -> QString {
+        try {
+            save();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return QStringLiteral("<no error>");
+    };
+    auto otherExec = [&](const QString& sql) {
+        auto q = Query(sql, QStringLiteral("Other"));
+        q->ExecSQL();
+    };
+    const QString description =
+        QStringLiteral("select DESCRICAO from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 102");
+
+    // The other session holds the row (a change that leaves its values as they were).
+    ASSERT_TRUE(main->Locate(QStringLiteral("Código"), {102}));
+    main->Edit();
+    main->FieldByName(QStringLiteral("Descrição"))->SetAsString(QStringLiteral("RECEBIDO"));
+    main->Post();
+    other.StartTransaction();
+    otherExec(QStringLiteral(
+        "update QUIRA_FIS.HISTORICO set DESCRICAO = DESCRICAO where CODIGO_HISTORICO = 102"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(saveError().startsWith(
+        QStringLiteral("O banco de dados está em uso por outro usuário. Tente novamente")));
+    EXPECT_GE(timer.elapsed(), 4500); // waited for the lock before giving up
+    EXPECT_TRUE(main->UpdatesPending());
+    other.Commit();
+    // Once the other session is done, the same save goes through.
+    EXPECT_EQ(saveError(), QStringLiteral("<no error>"));
+    EXPECT_EQ(Rows(description), QStringList{QStringLiteral("RECEBIDO")});
+
+    // The other session deletes an entry this one is changing: the save says so and writes
+    // nothing, and the change stays in the screen.
+    ASSERT_TRUE(main->Locate(QStringLiteral("Código"), {160}));
+    main->Edit();
+    main->FieldByName(QStringLiteral("Descrição"))->SetAsString(QStringLiteral("OUTRO"));
+    main->Post();
+    otherExec(QStringLiteral("delete QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 160"));
+    EXPECT_TRUE(saveError().contains(QStringLiteral("alterado ou excluído por outro usuário")));
+    EXPECT_TRUE(main->UpdatesPending());
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select count(*) from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 160")),
+              QStringList{QStringLiteral("0")});
+
+    main.reset();
+    other.SetHandle(QString::fromLatin1(second->driver), nullptr);
+    quira_connection_close(second);
 }
 
 // What still differs on the server (engine error texts in the expectations, a column of a

@@ -22,13 +22,15 @@ std::unique_ptr<TPgConnection> TPgConnection::Open(const QString& conninfo,
             QStringLiteral("Não foi possível conectar ao servidor: %1").arg(e.Message()));
     }
     SetReadRules(conn.get());
-    // A row another session holds is waited for a while, then the statement fails in words
-    // (as on the embedded engine); a limit set by the string or the server stays.
-    PgApi::Exec(conn.get(), "SELECT pg_catalog.set_config('lock_timeout', '5s', false) "
-                            "WHERE pg_catalog.current_setting('lock_timeout') = '0'");
+    LimitLockWait(conn.get());
     std::unique_ptr<TPgConnection> c(new TPgConnection(conn.release(), true, std::move(dialect)));
     if (c->dialect_) c->dialect_->Attach(c->conn_);
     return c;
+}
+
+void TPgConnection::LimitLockWait(PGconn* conn) {
+    PgApi::Exec(conn, "SELECT pg_catalog.set_config('lock_timeout', '5s', false) "
+                      "WHERE pg_catalog.current_setting('lock_timeout') = '0'");
 }
 
 std::unique_ptr<TPgConnection> TPgConnection::Adopt(PGconn* conn, const QString& dialectName) {

@@ -55,6 +55,10 @@ public:
     // gets back no read transaction or prepared statement of ours when we let it go.
     static std::unique_ptr<TPgConnection> Adopt(PGconn* conn, const QString& dialect);
     ~TPgConnection() override;
+    // A row another session holds is waited for a while, then the statement fails in words
+    // (as on the embedded engine); a limit set by the connection string or the server stays.
+    // Applied to every connection this code opens, the host's included.
+    static void LimitLockWait(PGconn* conn);
 
     QString Engine() const override { return QStringLiteral("POSTGRESQL"); }
     void* NativeHandle() const override { return conn_; }
