@@ -281,11 +281,6 @@ void SetSession(IDriverConnection& conn, const TOptions& o) {
     }
 }
 
-struct TPgConnDeleter {
-    void operator()(PGconn* c) const { PQfinish(c); }
-};
-using TPgConn = std::unique_ptr<PGconn, TPgConnDeleter>;
-
 void WarnNoPassword() {
     Err() << "Aviso: a atribuição QUIRA_USER ficou sem senha; SET ROLE será recusado até que "
              "uma seja definida (QUIRA_ROLE_PASSWORD ou --role-password-stdin).\n";
@@ -295,7 +290,7 @@ void WarnNoPassword() {
 // connection string names; what is there already stays.
 int CreateOnServer(const TOptions& o, const QString& password) {
     if (o.entries > 0) return Usage(QStringLiteral("--entries só vale para um arquivo"));
-    TPgConn conn(SuiteTarget::OpenServer(o.path, true, o.demo));
+    const PgApi::TConnHandle conn = SuiteTarget::OpenServer(o.path, true, o.demo);
     if (!password.isEmpty())
         TPgSuiteSchema::SetRolePassword(conn.get(), QStringLiteral("QUIRA_USER"), password);
     if (o.clockOffset) TPgSuiteSchema::SetClockOffset(conn.get(), *o.clockOffset);
@@ -345,7 +340,7 @@ int SetRolePassword(const TOptions& o) {
         return Usage(
             QStringLiteral("senha não informada (QUIRA_ROLE_PASSWORD ou --role-password-stdin)"));
     if (SuiteTarget::IsPostgres(o.path)) {
-        TPgConn conn(SuiteTarget::OpenServer(o.path, false, false));
+        const PgApi::TConnHandle conn = SuiteTarget::OpenServer(o.path, false, false);
         TPgSuiteSchema::SetRolePassword(conn.get(), QStringLiteral("QUIRA_USER"), password);
     } else {
         auto conn = TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));

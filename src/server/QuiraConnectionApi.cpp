@@ -111,7 +111,8 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
         try {
             if (SuiteTarget::IsPostgres(p)) {
                 c->native =
-                    SuiteTarget::OpenServer(p, flags & QUIRA_OPEN_CREATE, flags & QUIRA_OPEN_DEMO);
+                    SuiteTarget::OpenServer(p, flags & QUIRA_OPEN_CREATE, flags & QUIRA_OPEN_DEMO)
+                        .release();
                 strncpy(c->driver, QUIRA_ENGINE_POSTGRESQL, sizeof c->driver - 1);
             } else {
                 c->native = (flags & QUIRA_OPEN_CREATE)

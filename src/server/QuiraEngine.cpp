@@ -3,14 +3,12 @@
 #include "SuiteDatabase.h"
 #include "SuiteTarget.h"
 #include "platform/db/Driver.h"
-#include "platform/db/EDatabaseError.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/postgres/oracle/OraclePgDialect.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include "platform/db/sqlite/oracle/OracleDialect.h"
-#include "server/postgres/PgSuiteSchema.h"
 
 namespace QuiraEngine {
 
@@ -19,10 +17,7 @@ namespace {
 // A suite database on a server: the driver's connection, its session set up for the suite.
 std::unique_ptr<IDriverConnection> ConnectServer(const QString& conninfo, const QString& dialect) {
     std::unique_ptr<TPgConnection> connection = TPgConnection::Open(conninfo, dialect);
-    if (TPgSuiteSchema::Version(connection->Conn()) == 0)
-        throw EDatabaseError(QStringLiteral("O banco de dados do servidor não tem os objetos da "
-                                            "suíte (crie-os com quira-db create)"));
-    TPgSuiteSchema::SetUpSession(connection->Conn());
+    SuiteTarget::StartSession(connection->Conn());
     return connection;
 }
 

@@ -58,34 +58,24 @@ QString Display(const QString& target) {
     return parts.join(QLatin1Char(' '));
 }
 
-PGconn* OpenServer(const QString& conninfo, bool create, bool demo) {
-    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        // libpq's text names the server and the reason, never the password.
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
-        throw EDatabaseError(message);
+void StartSession(PGconn* conn) {
+    if (TPgSuiteSchema::Version(conn) == 0)
+        throw EDatabaseError(QStringLiteral("O banco de dados do servidor não tem os objetos da "
+                                            "suíte (crie-os com quira-db create)"));
+    TPgSuiteSchema::SetUpSession(conn);
+}
+
+PgApi::TConnHandle OpenServer(const QString& conninfo, bool create, bool demo) {
+    PgApi::TConnHandle conn = PgApi::Connect(conninfo);
+    TPgConnection::LimitLockWait(conn.get());
+    if (create) {
+        TPgSuiteSchema::CreateOrUpgrade(conn.get());
+        if (demo && PgServerApi::Value(conn.get(),
+                                       QStringLiteral("SELECT count(*) FROM quira_fis.historico"))
+                            .toInt() == 0)
+            TPgSuiteSchema::FillDemo(conn.get());
     }
-    PQsetNoticeProcessor(
-        conn, [](void*, const char*) {}, nullptr);
-    TPgConnection::LimitLockWait(conn);
-    try {
-        if (create) {
-            TPgSuiteSchema::CreateOrUpgrade(conn);
-            if (demo &&
-                PgServerApi::Value(conn, QStringLiteral("SELECT count(*) FROM quira_fis.historico"))
-                        .toInt() == 0)
-                TPgSuiteSchema::FillDemo(conn);
-        } else if (TPgSuiteSchema::Version(conn) == 0) {
-            throw EDatabaseError(
-                QStringLiteral("O banco de dados do servidor não tem os objetos da suíte "
-                               "(crie-os com quira-db create)"));
-        }
-        TPgSuiteSchema::SetUpSession(conn);
-    } catch (...) {
-        PQfinish(conn);
-        throw;
-    }
+    StartSession(conn.get());
     return conn;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/db/postgres/PgApi.h"
 
-typedef struct pg_conn PGconn;
+#include <QString>
 
 // Where the suite's database is: a file of the embedded engine, or a PostgreSQL server named
 // by a connection string (postgresql://... or postgres://..., or key=value settings).
@@ -14,10 +14,12 @@ bool IsPostgres(const QString& target);
 bool HasPassword(const QString& target);
 // The target as it may be shown or logged: a connection string without its password.
 QString Display(const QString& target);
-// A connection to the server, its session set up for the suite. With create, the suite's
-// objects are made or upgraded first (a superuser's work), and with demo the demo rows go
-// into an empty register; without it, a database without the suite's objects is refused.
-// The caller closes it with PQfinish.
-PGconn* OpenServer(const QString& conninfo, bool create, bool demo);
+// Sets up a new server connection's session for the suite; a database without the suite's
+// objects is refused.
+void StartSession(PGconn* conn);
+// A connection to the server (UTF-8, a held row waited for at most the lock limit), its
+// session set up for the suite. With create, the suite's objects are made or upgraded first
+// (a superuser's work), and with demo the demo rows go into an empty register.
+PgApi::TConnHandle OpenServer(const QString& conninfo, bool create, bool demo);
 
 } // namespace SuiteTarget
