@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <unordered_map>
+
 using namespace OracleTokens;
 
 namespace {
@@ -209,6 +212,16 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
             open.pop_back();
         }
     }
+    auto next = [&](int i) {
+        while (i < n && t[size_t(i)].IsTrivia())
+            ++i;
+        return i;
+    };
+    auto previous = [&](int i) {
+        while (--i >= 0 && t[size_t(i)].IsTrivia()) {
+        }
+        return i;
+    };
     // Words that end an expression, which are no alias, and words after which a name is
     // part of the expression, not its alias.
     static const char16_t* const kNotAlias[] = {
@@ -223,31 +236,33 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
             if (tk.IsWord(w)) return true;
         return false;
     };
-    bool changed = false;
-    std::vector<int> item;
     const bool bare = FoldsToLowerCase();
-    QSet<QString> named; // the upper-case names given
+    // What each select list names, by the index of its SELECT; the tokens to name in upper
+    // case (an alias) and the bare columns to give an upper-case name.
+    std::unordered_map<int, QSet<QString>> columnsOf;
+    std::vector<int> aliases, bareColumns;
+    std::vector<int> item;
+    QSet<QString>* columns = nullptr;
     // A bare column (a name, or names joined by dots): Oracle names it in upper case too.
-    auto bareColumn = [&]() -> TSqlToken* {
+    auto bareColumn = [&]() -> int {
         size_t b = 0;
         while (b < item.size() && isOneOf(t[size_t(item[b])], kNotBeforeAlias))
             ++b;
-        if (b >= item.size() || (item.size() - b) % 2 == 0) return nullptr;
+        if (b >= item.size() || (item.size() - b) % 2 == 0) return -1;
         for (size_t k = b; k < item.size(); ++k) {
             const TSqlToken& tk = t[size_t(item[k])];
-            if ((k - b) % 2 == 0 ? !IsName(tk) : !tk.IsSymbol(u".")) return nullptr;
+            if ((k - b) % 2 == 0 ? !IsName(tk) : !tk.IsSymbol(u".")) return -1;
         }
-        TSqlToken& last = t[size_t(item.back())];
-        if (!last.Is(TSqlTokenKind::Identifier) || isOneOf(last, kNotAlias)) return nullptr;
-        return &last;
+        const TSqlToken& last = t[size_t(item.back())];
+        if (!last.Is(TSqlTokenKind::Identifier) || isOneOf(last, kNotAlias)) return -1;
+        return item.back();
     };
     auto finish = [&] {
-        if (TSqlToken* column = bare ? bareColumn() : nullptr) {
-            column->text += QStringLiteral(" AS ") + QuoteIdentifier(column->text.toUpper());
-            named.insert(column->text.toUpper());
-            changed = true;
+        if (const int column = bare ? bareColumn() : -1; column >= 0) {
+            bareColumns.push_back(column);
+            columns->insert(t[size_t(column)].text.toUpper());
         } else if (item.size() >= 2) {
-            TSqlToken& last = t[size_t(item.back())];
+            const TSqlToken& last = t[size_t(item.back())];
             const TSqlToken& before = t[size_t(item[item.size() - 2])];
             const bool value =
                 before.IsSymbol(u")") || before.Is(TSqlTokenKind::Number) ||
@@ -255,15 +270,17 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
                 before.Is(TSqlTokenKind::Parameter) ||
                 (before.Is(TSqlTokenKind::Identifier) && !isOneOf(before, kNotBeforeAlias));
             if (last.Is(TSqlTokenKind::Identifier) && !isOneOf(last, kNotAlias) && value) {
-                named.insert(last.text.toUpper());
-                last.text = QuoteIdentifier(last.text.toUpper());
-                changed = true;
+                aliases.push_back(item.back());
+                columns->insert(last.text.toUpper());
             }
+        } else if (item.size() == 1 && t[size_t(item[0])].Is(TSqlTokenKind::QuotedIdent)) {
+            columns->insert(t[size_t(item[0])].name);
         }
         item.clear();
     };
     for (int i = 0; i < n; ++i) {
         if (!t[size_t(i)].IsWord(u"SELECT")) continue;
+        columns = &columnsOf[i];
         // The select list: up to FROM, or to the end of its query block.
         for (int j = i + 1; j < n; ++j) {
             const TSqlToken& tk = t[size_t(j)];
@@ -283,6 +300,122 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
         }
         finish();
     }
+    QSet<QString> named; // every upper-case name given
+    for (const auto& [select, names] : columnsOf)
+        named.unite(names);
+    // The columns of a subquery in a FROM list carry those upper-case names, so a query
+    // block that reads them by a name without quotes (folded to lower case by the engine)
+    // must read them quoted: `(SELECT ... x ATIVO FROM ...) T WHERE ATIVO = 1`, `T.ATIVO`.
+    std::vector<int> references;
+    auto subqueryAt = [&](int open) {
+        const int first = next(open + 1);
+        return first < n && t[size_t(first)].IsWord(u"SELECT") ? first : -1;
+    };
+    for (int i = 0; bare && i < n; ++i) {
+        if (!t[size_t(i)].IsWord(u"SELECT")) continue;
+        // The query block: to the parenthesis that closes it, or a set operator beside it.
+        int end = i + 1;
+        for (; end < n; ++end) {
+            const TSqlToken& tk = t[size_t(end)];
+            if (tk.IsSymbol(u"(") && match[size_t(end)] > end) {
+                end = match[size_t(end)];
+                continue;
+            }
+            if (tk.IsSymbol(u")") || tk.IsSymbol(u";") || tk.IsWord(u"UNION") ||
+                tk.IsWord(u"INTERSECT") || tk.IsWord(u"EXCEPT") || tk.IsWord(u"MINUS"))
+                break;
+        }
+        // Its subqueries in the FROM list and what they are called.
+        QSet<QString> derived;
+        std::unordered_map<QString, const QSet<QString>*> byName;
+        std::vector<int> names;      // tokens naming a subquery
+        std::vector<int> subqueries; // where each of those subqueries opens
+        bool inFrom = false;
+        for (int j = i + 1; j < end; ++j) {
+            const TSqlToken& tk = t[size_t(j)];
+            if (tk.IsWord(u"FROM")) inFrom = true;
+            if (tk.IsWord(u"WHERE") || tk.IsWord(u"GROUP") || tk.IsWord(u"ORDER") ||
+                tk.IsWord(u"HAVING"))
+                inFrom = false;
+            if (!tk.IsSymbol(u"(") || match[size_t(j)] < j) continue;
+            const int select = subqueryAt(j);
+            const int close = match[size_t(j)];
+            if (inFrom && select >= 0) subqueries.push_back(j);
+            j = close;
+            if (!inFrom || select < 0) continue;
+            const QSet<QString>& outputs = columnsOf[select];
+            derived.unite(outputs);
+            const int alias = next(close + 1);
+            if (alias < end && t[size_t(alias)].Is(TSqlTokenKind::Identifier) &&
+                !t[size_t(alias)].IsWord(u"WHERE") && !t[size_t(alias)].IsWord(u"GROUP") &&
+                !t[size_t(alias)].IsWord(u"ORDER") && !t[size_t(alias)].IsWord(u"HAVING")) {
+                byName[t[size_t(alias)].text.toUpper()] = &outputs;
+                names.push_back(alias);
+            }
+        }
+        if (derived.isEmpty()) continue;
+        // A bare name in this block's own clauses; a qualified one in its subqueries too
+        // (a correlated subquery), where bare names are the subquery's own columns.
+        // A subquery that names a table as one of these is left alone (its own table).
+        int nestedEnd = -1;
+        QSet<QString> shadowed;
+        for (int j = i + 1; j < end; ++j) {
+            const TSqlToken& tk = t[size_t(j)];
+            if (std::find(subqueries.begin(), subqueries.end(), j) != subqueries.end()) {
+                j = match[size_t(j)]; // a subquery of the FROM list sees none of its siblings
+                continue;
+            }
+            if (j > nestedEnd && tk.IsSymbol(u"(") && match[size_t(j)] > j && subqueryAt(j) >= 0) {
+                nestedEnd = match[size_t(j)];
+                shadowed.clear();
+                for (int k = j + 1; k < nestedEnd; ++k) {
+                    const int before = previous(k);
+                    if (t[size_t(k)].Is(TSqlTokenKind::Identifier) && before > j &&
+                        (IsName(t[size_t(before)]) || t[size_t(before)].IsSymbol(u")")))
+                        shadowed.insert(t[size_t(k)].text.toUpper());
+                }
+            }
+            if (!tk.Is(TSqlTokenKind::Identifier) ||
+                std::find(names.begin(), names.end(), j) != names.end())
+                continue;
+            const QString name = tk.text.toUpper();
+            const int before = previous(j), after = next(j + 1);
+            if (after < n && (t[size_t(after)].IsSymbol(u"(") || t[size_t(after)].IsSymbol(u".")))
+                continue;
+            if (before >= 0 && t[size_t(before)].IsSymbol(u".")) {
+                const int owner = previous(before);
+                const QString ownerName =
+                    owner >= 0 && t[size_t(owner)].Is(TSqlTokenKind::Identifier)
+                        ? t[size_t(owner)].text.toUpper()
+                        : QString();
+                const auto it = j < nestedEnd && shadowed.contains(ownerName)
+                                    ? byName.end()
+                                    : byName.find(ownerName);
+                if (it != byName.end() && it->second->contains(name)) references.push_back(j);
+            } else if (j > nestedEnd && derived.contains(name)) {
+                references.push_back(j);
+            }
+        }
+    }
+    bool changed = false;
+    auto quote = [&](int i) {
+        TSqlToken& tk = t[size_t(i)];
+        if (!tk.Is(TSqlTokenKind::Identifier)) return;
+        changed = true;
+        tk.name = tk.text.toUpper();
+        tk.text = QuoteIdentifier(tk.name);
+        tk.kind = TSqlTokenKind::QuotedIdent;
+    };
+    for (int i : references)
+        quote(i);
+    for (int i : aliases)
+        quote(i);
+    for (int i : bareColumns) {
+        TSqlToken& column = t[size_t(i)];
+        if (!column.Is(TSqlTokenKind::Identifier)) continue;
+        column.text += QStringLiteral(" AS ") + QuoteIdentifier(column.text.toUpper());
+        changed = true;
+    }
     if (bare && !named.isEmpty()) {
         // ORDER BY n, where n names a column of a select list: Oracle takes the column.
         bool order = false, inList = false;
@@ -301,15 +434,11 @@ QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {
                 listDepth = depth;
             } else if (inList && tk.Is(TSqlTokenKind::Identifier) &&
                        named.contains(tk.text.toUpper())) {
-                int before = i - 1, after = i + 1;
-                while (before >= 0 && t[size_t(before)].IsTrivia())
-                    --before;
-                while (after < n && t[size_t(after)].IsTrivia())
-                    ++after;
+                const int before = previous(i), after = next(i + 1);
                 const bool part = (before >= 0 && t[size_t(before)].IsSymbol(u".")) ||
                                   (after < n && (t[size_t(after)].IsSymbol(u".") ||
                                                  t[size_t(after)].IsSymbol(u"(")));
-                if (!part) tk.text = QuoteIdentifier(tk.text.toUpper());
+                if (!part) quote(i);
             }
             order = tk.IsWord(u"ORDER");
         }

@@ -335,3 +335,38 @@ TEST_F(OraclePgDialectTest, NullsSortAsOnTheServerAndColumnsAreNamedAsOracleName
         names << q->Fields(k)->FieldName();
     EXPECT_EQ(names, (QStringList{"D", "CODE", "NOME", "N", "Keep"}));
 }
+
+// Oracle names a subquery's columns in upper case, and an outer query reads them by those
+// names written in any case; a name inside a nested subquery stays that subquery's own.
+TEST_F(OraclePgDialectTest, AnOuterQueryReadsTheColumnsOfASubqueryByTheirNames) {
+    struct Case {
+        const char* sql;
+        QStringList rows;
+    } cases[] = {
+        {"SELECT CODE FROM (SELECT code, decode(kind, 'D', 1, 0) Active FROM acc.entry) T "
+         "WHERE active = 1",
+         {"10"}},
+        {"SELECT name FROM (SELECT name, decode(kind, 'A', 0, 1) ATIVO FROM acc.entry) T "
+         "WHERE upper(NAME) LIKE '%CAIXA%' AND (ATIVO = 1 OR ATIVO IS NULL) ORDER BY Name",
+         {"Caixa", "ESTORNO CAIXA"}},
+        {"SELECT T.CODE FROM (SELECT e.code, e.reversal FROM acc.entry e) T "
+         "WHERE t.Reversal IS NOT NULL ORDER BY T.code",
+         {"20", "30"}},
+        {"SELECT x FROM (SELECT CODE X FROM (SELECT code FROM acc.entry) WHERE code > 10) "
+         "ORDER BY X DESC",
+         {"30", "20"}},
+        {"SELECT CODE FROM (SELECT code, id FROM acc.entry) T WHERE EXISTS "
+         "(SELECT 1 FROM acc.entry e WHERE e.reversal = t.id AND code > 0) ORDER BY 1",
+         {"10", "20"}},
+        {"SELECT code FROM (SELECT * FROM acc.entry) WHERE kind = 'D'", {"10"}},
+        // The same name for the subquery and for a table inside it or beside it.
+        {"SELECT T.CODE FROM (SELECT t.code FROM acc.entry t WHERE t.kind = 'D') T "
+         "WHERE EXISTS (SELECT 1 FROM acc.entry t WHERE t.code = 20)",
+         {"10"}},
+        {"SELECT count(*) FROM (SELECT code FROM acc.entry UNION ALL SELECT id FROM acc.entry) "
+         "WHERE code > 2",
+         {"4"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Column(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+}
