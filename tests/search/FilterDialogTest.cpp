@@ -34,16 +34,16 @@ struct Criterion {
 
 } // namespace
 
-class FilterDialogTest : public SuiteDbFixture {
+class FilterDialogTest : public SuiteDbEngineFixture {
 protected:
     void SetUp() override {
-        SuiteDbFixture::SetUp();
+        SuiteDbEngineFixture::SetUp();
         app_ = new TApplication;
         app_->OnException = [this](QObject*, const Exception& e) { errors_ << e.Message(); };
     }
     void TearDown() override {
         delete app_;
-        SuiteDbFixture::TearDown();
+        SuiteDbEngineFixture::TearDown();
     }
 
     std::unique_ptr<TQuery> Open(const QString& sql) {
@@ -99,7 +99,7 @@ protected:
     QStringList testText_;
 };
 
-TEST_F(FilterDialogTest, CriteriaWithConnectorsReplaceTheWherePartAndReopen) {
+TEST_P(FilterDialogTest, CriteriaWithConnectorsReplaceTheWherePartAndReopen) {
     auto table = Open(kRegister);
     const QStringList original = table->SQL().Items();
     EXPECT_EQ(Filter(*table, {{"OU", "Descrição", "CONTENDO", "CAIXA", ""},
@@ -131,7 +131,7 @@ TEST_F(FilterDialogTest, CriteriaWithConnectorsReplaceTheWherePartAndReopen) {
     EXPECT_EQ(types, QStringList{"D"});
 }
 
-TEST_F(FilterDialogTest, TheOrderByPartOfATitleClickStaysAfterTheCriteria) {
+TEST_P(FilterDialogTest, TheOrderByPartOfATitleClickStaysAfterTheCriteria) {
     auto table = Query(kRegister);
     table->SQL().Add(QueryMarkers::kWhere);
     table->SQL().Add(QueryMarkers::kOrderBy);
@@ -158,7 +158,7 @@ TEST_F(FilterDialogTest, TheOrderByPartOfATitleClickStaysAfterTheCriteria) {
     EXPECT_EQ(table->RecordCount(), 60);
 }
 
-TEST_F(FilterDialogTest, RefusedCriteriaChangeNothing) {
+TEST_P(FilterDialogTest, RefusedCriteriaChangeNothing) {
     auto dates = Open(QStringLiteral(
         "SELECT * FROM (SELECT ID_LANCAMENTO \"Lançamento\", DATA \"Data\", ESPECIE \"Espécie\" "
         "FROM QUIRA_FIS.LANCAMENTO_CONTABIL)"));
@@ -196,7 +196,7 @@ TEST_F(FilterDialogTest, RefusedCriteriaChangeNothing) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char('\n'));
 }
 
-TEST_F(FilterDialogTest, DatesQuotesAndParametersAreMatchedAsTyped) {
+TEST_P(FilterDialogTest, DatesQuotesAndParametersAreMatchedAsTyped) {
     auto dates = Open(QStringLiteral("SELECT * FROM (SELECT ID_LANCAMENTO \"Lançamento\", DATA "
                                      "\"Data\" FROM QUIRA_FIS.LANCAMENTO_CONTABIL)"));
     const QDateTime first = dates->FieldByName(QStringLiteral("Data"))->AsDateTime();
@@ -227,7 +227,7 @@ TEST_F(FilterDialogTest, DatesQuotesAndParametersAreMatchedAsTyped) {
     EXPECT_EQ(table->ParamByName(QStringLiteral("tipo")).AsString(), QStringLiteral("A"));
 }
 
-TEST_F(FilterDialogTest, AValueHoldingTheMarkerTextIsNotTakenForTheMarker) {
+TEST_P(FilterDialogTest, AValueHoldingTheMarkerTextIsNotTakenForTheMarker) {
     Exec(QStringLiteral(
         "insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO) "
         "values (901, 901, '/* Clausula WHERE */')"));
@@ -246,7 +246,7 @@ TEST_F(FilterDialogTest, AValueHoldingTheMarkerTextIsNotTakenForTheMarker) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char('\n'));
 }
 
-TEST_F(FilterDialogTest, TheRealControlsEnterACriterion) {
+TEST_P(FilterDialogTest, TheRealControlsEnterACriterion) {
     auto table = Open(kRegister);
     auto* dialog = TForm::Create<TF_FiltroGlobal2>(app_);
     dialog->Q_Criterio->Open();
@@ -289,7 +289,7 @@ TEST_F(FilterDialogTest, TheRealControlsEnterACriterion) {
     dialog->Free();
 }
 
-TEST_F(FilterDialogTest, TheOperatorDecidesWhichValuesCanBeTyped) {
+TEST_P(FilterDialogTest, TheOperatorDecidesWhichValuesCanBeTyped) {
     auto table = Open(kRegister);
     auto* dialog = TForm::Create<TF_FiltroGlobal2>(app_);
     dialog->Q_Criterio->Open();
@@ -330,3 +330,5 @@ TEST_F(FilterDialogTest, TheOperatorDecidesWhichValuesCanBeTyped) {
     EXPECT_EQ(table->SQL().Items().last(), QStringLiteral("  \"ID_HISTORICO\" IS NULL "));
     dialog->Free();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, FilterDialogTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -72,7 +72,7 @@ protected:
     TcxGridDBTableView* view_ = nullptr;
 };
 
-TEST_F(MultiSelectTest, MarkedRowsComeBackInRowOrder) {
+TEST_P(MultiSelectTest, MarkedRowsComeBackInRowOrder) {
     Multi(kMarked);
     ModalDriver driver;
     driver.Expect(QStringLiteral("F_PesquisaGlobal5Report"), [&](QWidget*) {
@@ -107,7 +107,7 @@ TEST_F(MultiSelectTest, MarkedRowsComeBackInRowOrder) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(MultiSelectTest, SelectionCommandsKeepTheCurrentRow) {
+TEST_P(MultiSelectTest, SelectionCommandsKeepTheCurrentRow) {
     Multi(kMarked);
     form_->Word_Search->SetText(QString());
     ModalDriver driver;
@@ -132,7 +132,7 @@ TEST_F(MultiSelectTest, SelectionCommandsKeepTheCurrentRow) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(MultiSelectTest, TheActiveStripFiltersAndInactiveRowsAreRed) {
+TEST_P(MultiSelectTest, TheActiveStripFiltersAndInactiveRowsAreRed) {
     Multi(kWithFlag);
     form_->parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
     QString message;
@@ -192,7 +192,7 @@ TEST_F(MultiSelectTest, TheActiveStripFiltersAndInactiveRowsAreRed) {
     EXPECT_EQ(form_->Open(), nullptr);
 }
 
-TEST_F(MultiSelectTest, TheWordInativoWithoutTheColumnShowsTheStripAndReportsTheError) {
+TEST_P(MultiSelectTest, TheWordInativoWithoutTheColumnShowsTheStripAndReportsTheError) {
     form_->parametrosPesquisa.Sql =
         QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\", 'INATIVO' SITUACAO FROM PICK");
     ModalDriver driver;
@@ -206,7 +206,7 @@ TEST_F(MultiSelectTest, TheWordInativoWithoutTheColumnShowsTheStripAndReportsThe
     EXPECT_TRUE(SameParameters(form_->parametrosPesquisa, TParametrosPesquisa()));
 }
 
-TEST_F(MultiSelectTest, ASecondCallWithTheDefaultsReturnsNoneWithoutAWindow) {
+TEST_P(MultiSelectTest, ASecondCallWithTheDefaultsReturnsNoneWithoutAWindow) {
     form_->parametrosPesquisa.Sql =
         QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\" FROM PICK");
     form_->Word_Search->SetText(QStringLiteral("geral"));
@@ -227,7 +227,7 @@ TEST_F(MultiSelectTest, ASecondCallWithTheDefaultsReturnsNoneWithoutAWindow) {
     EXPECT_TRUE(SameParameters(form_->parametrosPesquisa, TParametrosPesquisa()));
 }
 
-TEST_F(MultiSelectTest, EveryBoundColumnShowsAgainOnALaterCall) {
+TEST_P(MultiSelectTest, EveryBoundColumnShowsAgainOnALaterCall) {
     auto shownTitles = [&] {
         QStringList titles;
         for (int i = 0; i <= 10; ++i)
@@ -257,3 +257,5 @@ TEST_F(MultiSelectTest, EveryBoundColumnShowsAgainOnALaterCall) {
         EXPECT_EQ(form_->Open(), nullptr);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MultiSelectTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -43,7 +43,7 @@ protected:
     TF_PesquisaGlobal* form_ = nullptr;
 };
 
-TEST_F(ParamSearchTest, TheSearchModesDecorateTheBoundValue) {
+TEST_P(ParamSearchTest, TheSearchModesDecorateTheBoundValue) {
     form_->Query->SQL().SetText(QStringLiteral(
         "SELECT CODIGO \"Código\", NOME \"Nome\" FROM PICK WHERE UPPER(NOME) LIKE :WordSearch "
         "ORDER BY CODIGO"));
@@ -99,7 +99,7 @@ TEST_F(ParamSearchTest, TheSearchModesDecorateTheBoundValue) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(ParamSearchTest, TitleClicksToggleTheDirectionAndKeepTheCallersFilter) {
+TEST_P(ParamSearchTest, TitleClicksToggleTheDirectionAndKeepTheCallersFilter) {
     form_->Query->SQL().SetText(QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\" FROM "
                                                "PICK\nWHERE ATIVO = :ativo\nORDER BY CODIGO"));
     form_->Query->ParamByName(QStringLiteral("ativo")).SetAsInteger(1);
@@ -132,7 +132,7 @@ TEST_F(ParamSearchTest, TitleClicksToggleTheDirectionAndKeepTheCallersFilter) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(ParamSearchTest, ABrokenReorderSaysSoAndBringsThePreviousRowsBack) {
+TEST_P(ParamSearchTest, ABrokenReorderSaysSoAndBringsThePreviousRowsBack) {
     // The split of the text takes the words inside the literal for the clauses.
     form_->Query->SQL().SetText(QStringLiteral(
         "SELECT CODIGO \"Código\", NOME \"Nome\" FROM PICK WHERE NOME <> 'x where y order by z'"));
@@ -156,3 +156,5 @@ TEST_F(ParamSearchTest, ABrokenReorderSaysSoAndBringsThePreviousRowsBack) {
     EXPECT_TRUE(form_->Open().isNull());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ParamSearchTest, SuiteEngines::Both(), SuiteEngines::Name);

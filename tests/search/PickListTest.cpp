@@ -82,7 +82,7 @@ protected:
     QStringList lastSql_;
 };
 
-TEST_F(PickListTest, ASearchLeavingOneRowConfirmsItAtOnce) {
+TEST_P(PickListTest, ASearchLeavingOneRowConfirmsItAtOnce) {
     auto* form = Form5();
     ModalDriver driver;
     driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* w) {
@@ -101,7 +101,7 @@ TEST_F(PickListTest, ASearchLeavingOneRowConfirmsItAtOnce) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(PickListTest, SearchesReplaceEachOtherAndATitleClickKeepsTheSearch) {
+TEST_P(PickListTest, SearchesReplaceEachOtherAndATitleClickKeepsTheSearch) {
     auto* form = Form5();
     ModalDriver driver;
     driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* w) {
@@ -140,7 +140,7 @@ TEST_F(PickListTest, SearchesReplaceEachOtherAndATitleClickKeepsTheSearch) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(PickListTest, CaseModesAndOperatorsCompareAsChosen) {
+TEST_P(PickListTest, CaseModesAndOperatorsCompareAsChosen) {
     using F = TF_PesquisaGlobal5;
     auto upper = [](const QString& s) { return s.toUpper(); };
     struct Case {
@@ -178,7 +178,7 @@ TEST_F(PickListTest, CaseModesAndOperatorsCompareAsChosen) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(PickListTest, HostileValuesAreSearchedAsTypedAndNeverChangeTheStatement) {
+TEST_P(PickListTest, HostileValuesAreSearchedAsTypedAndNeverChangeTheStatement) {
     const QStringList hostile = {"O'Brien' OR '1'='1",
                                  "a -- b",
                                  "x /* y",
@@ -206,7 +206,7 @@ TEST_F(PickListTest, HostileValuesAreSearchedAsTypedAndNeverChangeTheStatement) 
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(PickListTest, CancelEscCloseAndOkOnAnEmptyGridReturnNull) {
+TEST_P(PickListTest, CancelEscCloseAndOkOnAnEmptyGridReturnNull) {
     auto* form = Form5();
     const QString empty = kPick + QStringLiteral(" WHERE 1 = 0");
     struct Case {
@@ -245,7 +245,7 @@ TEST_F(PickListTest, CancelEscCloseAndOkOnAnEmptyGridReturnNull) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(PickListTest, PlainStyleHasNoSearchButTitlesStillSort) {
+TEST_P(PickListTest, PlainStyleHasNoSearchButTitlesStillSort) {
     auto* form = Form5();
     form->Word_Search->SetText(QStringLiteral("caixa")); // left from an earlier use
     ModalDriver driver;
@@ -266,7 +266,7 @@ TEST_F(PickListTest, PlainStyleHasNoSearchButTitlesStillSort) {
     EXPECT_EQ(form->Open(kPick, 1, 2, 3, pgSingle, QString()).toString(), QStringLiteral("4"));
 }
 
-TEST_F(PickListTest, ARowIdColumnIsNeitherListedNorShownButCanBeReturned) {
+TEST_P(PickListTest, ARowIdColumnIsNeitherListedNorShownButCanBeReturned) {
     auto* form = Form5();
     const QString sql = QStringLiteral("SELECT ROWID, CODIGO \"Código\", NOME \"Nome\" FROM PICK");
     const QString rowId = Rows(QStringLiteral("SELECT ROWID FROM PICK WHERE CODIGO = 3")).value(0);
@@ -294,7 +294,7 @@ TEST_F(PickListTest, ARowIdColumnIsNeitherListedNorShownButCanBeReturned) {
     EXPECT_EQ(form->Open(sql, 1, 3, 3, pgWordSearch, QStringLiteral(" Nome ")).toString(), rowId);
 }
 
-TEST_F(PickListTest, TheRegisterPickAsTheDetailEditorCallsIt) {
+TEST_P(PickListTest, TheRegisterPickAsTheDetailEditorCallsIt) {
     auto* form = Form5();
     const QString sql = QStringLiteral(
         "SELECT CODIGO_HISTORICO \"Código\", DESCRICAO \"Descrição\" FROM QUIRA_FIS.HISTORICO");
@@ -323,7 +323,7 @@ TEST_F(PickListTest, TheRegisterPickAsTheDetailEditorCallsIt) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(PickListTest, TheWideTwinNeverConfirmsBySearchingAndSearchesFromTheWholePanel) {
+TEST_P(PickListTest, TheWideTwinNeverConfirmsBySearchingAndSearchesFromTheWholePanel) {
     auto* form = TForm::Create<TF_PesquisaGlobal2>(app_);
     EXPECT_EQ(form->ClientSize(), QSize(705, 440));
     ModalDriver driver;
@@ -342,3 +342,5 @@ TEST_F(PickListTest, TheWideTwinNeverConfirmsBySearchingAndSearchesFromTheWholeP
     EXPECT_EQ(form->Open(kPick, 1, 2, 1, pgWordSearch).toString(), QStringLiteral("2"));
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PickListTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -10,7 +10,7 @@
 
 // The demo suite database, a small table of pick-list rows of our own, and an application
 // object whose exception handler collects the messages instead of showing them.
-class SearchFixture : public SuiteDbFixture {
+class SearchFixture : public SuiteDbEngineFixture {
 protected:
     struct Row {
         int codigo;
@@ -19,7 +19,7 @@ protected:
     };
 
     void SetUp() override {
-        SuiteDbFixture::SetUp();
+        SuiteDbEngineFixture::SetUp();
         app_ = new TApplication;
         app_->OnException = [this](QObject*, const Exception& e) { errors_ << e.Message(); };
         Exec(QStringLiteral("CREATE TABLE PICK (CODIGO NUMBER(9), NOME VARCHAR2(60), "
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         delete app_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SuiteDbFixture::TearDown();
+        SuiteDbEngineFixture::TearDown();
     }
 
     static const std::vector<Row>& PickRows() {

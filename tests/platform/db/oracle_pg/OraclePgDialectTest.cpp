@@ -370,3 +370,31 @@ TEST_F(OraclePgDialectTest, AnOuterQueryReadsTheColumnsOfASubqueryByTheirNames) 
     for (const auto& c : cases)
         EXPECT_EQ(Column(QString::fromUtf8(c.sql)), c.rows) << c.sql;
 }
+
+// A table made with Oracle's column types keeps each value's kind, and ROWID finds a row
+// again (on the server: its current place, read as text).
+TEST_F(OraclePgDialectTest, OraclesColumnTypesAndRowidServeAsOnOracle) {
+    Query(QStringLiteral("CREATE TABLE ACC.NOTE (N NUMBER(9), S VARCHAR2(10), "
+                         "D DATE, C CLOB, B RAW(16))"))
+        ->ExecSQL();
+    for (int n : {1, 2}) {
+        auto q =
+            Query(QStringLiteral("INSERT INTO ACC.NOTE (N, S, D, C) VALUES "
+                                 "(:n, 'x', TO_DATE('05/01/2024 10:30', 'DD/MM/YYYY HH24:MI'), "
+                                 "'long')"));
+        q->ParamByName(QStringLiteral("n")).SetAsInteger(n);
+        q->ExecSQL();
+    }
+    auto q = Query(QStringLiteral("SELECT ROWID, n.D, n.C FROM ACC.NOTE n WHERE N = 2"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->FieldName(), QStringLiteral("ROWID"));
+    EXPECT_TRUE(IsDateTimeType(q->Fields(1)->DataType()));
+    EXPECT_EQ(q->Fields(1)->AsDateTime(), QDateTime(QDate(2024, 1, 5), QTime(10, 30)));
+    EXPECT_EQ(q->Fields(2)->AsString(), QStringLiteral("long"));
+    const QString rowId = q->Fields(0)->AsString();
+    auto again = Query(QStringLiteral("SELECT N FROM ACC.NOTE WHERE ROWID = :r"));
+    again->ParamByName(QStringLiteral("r")).SetAsString(rowId);
+    again->Open();
+    EXPECT_EQ(again->Fields(0)->AsString(), QStringLiteral("2"));
+    EXPECT_EQ(again->RecordCount(), 1);
+}

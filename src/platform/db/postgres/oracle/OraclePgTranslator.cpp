@@ -222,6 +222,94 @@ void NameSubqueries(TTokens& t) {
     }
 }
 
+// Oracle's column types in CREATE TABLE and ALTER TABLE, as the server's nearest types.
+void OracleColumnTypes(TTokens& t) {
+    const size_t first = NextSignificant(t, 0);
+    const size_t second = first < t.size() ? NextSignificant(t, first + 1) : t.size();
+    if (second >= t.size() || !t[second].IsWord(u"TABLE") ||
+        !(t[first].IsWord(u"CREATE") || t[first].IsWord(u"ALTER")))
+        return;
+    static const struct {
+        const char16_t* oracle;
+        const char* server;
+    } kTypes[] = {{u"NUMBER", "numeric"},    {u"VARCHAR2", "varchar"},
+                  {u"NVARCHAR2", "varchar"}, {u"DATE", "timestamp(0)"},
+                  {u"CLOB", "text"},         {u"NCLOB", "text"},
+                  {u"BLOB", "bytea"},        {u"RAW", "bytea"},
+                  {u"LONG", "text"},         {u"BINARY_DOUBLE", "double precision"},
+                  {u"BINARY_FLOAT", "real"}};
+    for (size_t i = second + 1; i < t.size(); ++i) {
+        const size_t before = PreviousSignificant(t, i);
+        if (before < t.size() && t[before].IsSymbol(u".")) continue;
+        for (const auto& type : kTypes)
+            if (t[i].IsWord(type.oracle)) {
+                t[i] = Word(QString::fromLatin1(type.server));
+                // RAW(n) has a length the server's type does not take.
+                const size_t open = NextSignificant(t, i + 1);
+                if (QStringView(type.oracle) == u"RAW" && open < t.size() &&
+                    t[open].IsSymbol(u"(")) {
+                    const size_t close = Matching(t, open);
+                    if (close < t.size())
+                        t.erase(t.begin() + qsizetype(i) + 1, t.begin() + qsizetype(close) + 1);
+                }
+                break;
+            }
+    }
+}
+
+// Whether the tokens [first, last] are a whole item of a select list.
+bool SelectItem(const TTokens& t, size_t first, size_t last) {
+    auto starts = [](const TSqlToken& tk) {
+        return tk.IsWord(u"SELECT") || tk.IsWord(u"DISTINCT") || tk.IsWord(u"UNIQUE") ||
+               tk.IsWord(u"ALL");
+    };
+    const size_t after = NextSignificant(t, last + 1);
+    const size_t before = PreviousSignificant(t, first);
+    if ((after < t.size() && !t[after].IsSymbol(u",") && !t[after].IsWord(u"FROM")) ||
+        before >= t.size() || !(t[before].IsSymbol(u",") || starts(t[before])))
+        return false;
+    // Back to the clause this comma list belongs to, over parenthesised groups.
+    int depth = 0;
+    for (size_t k = before; k < t.size(); k = PreviousSignificant(t, k)) {
+        if (t[k].IsSymbol(u")")) ++depth;
+        if (t[k].IsSymbol(u"(") && --depth < 0) return false;
+        if (depth > 0 || t[k].IsSymbol(u",")) continue;
+        if (starts(t[k])) return true;
+        if (t[k].IsWord(u"FROM") || t[k].IsWord(u"WHERE") || t[k].IsWord(u"BY") ||
+            t[k].IsWord(u"SET") || t[k].IsWord(u"VALUES") || t[k].IsWord(u"INTO") ||
+            t[k].IsWord(u"HAVING") || t[k].IsWord(u"ON") || t[k].IsWord(u"USING"))
+            return false;
+    }
+    return false;
+}
+
+// Oracle's ROWID names a row; the server's nearest is the row's current place (ctid), which
+// a later UPDATE of the row moves. Read as text, named ROWID in a select list.
+void RowIdAsPlace(TTokens& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(u"ROWID")) continue;
+        const size_t after = NextSignificant(t, i + 1);
+        if (after < t.size() && (t[after].IsSymbol(u"(") || t[after].IsSymbol(u"."))) continue;
+        size_t first = i;
+        const size_t dot = PreviousSignificant(t, i);
+        if (dot < t.size() && t[dot].IsSymbol(u".")) {
+            const size_t owner = PreviousSignificant(t, dot);
+            if (owner >= t.size() || !IsName(t[owner])) continue;
+            first = owner;
+        }
+        TTokens place{Word(QStringLiteral("ctid")), Symbol(QStringLiteral("::")),
+                      Word(QStringLiteral("text"))};
+        if (SelectItem(t, first, i))
+            place.insert(place.end(),
+                         {Blank(), Word(QStringLiteral("AS")), Blank(),
+                          TSqlToken{TSqlTokenKind::QuotedIdent, QStringLiteral("\"ROWID\""), 0,
+                                    QStringLiteral("ROWID")}});
+        t.erase(t.begin() + qsizetype(i));
+        t.insert(t.begin() + qsizetype(i), place.begin(), place.end());
+        i += place.size() - 1;
+    }
+}
+
 } // namespace
 
 QString TPgOracleTranslator::RoutineName(const QString& name) {
@@ -331,6 +419,8 @@ std::vector<TOracleStatement> TPgOracleTranslator::SequenceDdl(const TTokens& si
 }
 
 void TPgOracleTranslator::Adjust(TTokens& tokens) {
+    OracleColumnTypes(tokens);
+    RowIdAsPlace(tokens);
     RewriteDecode(tokens);
     EmptyTextIsNull(tokens);
     OracleLike(tokens);
