@@ -246,8 +246,10 @@ void TPgStatement::PrepareOnServer(const QByteArray& name, const QByteArray& sql
         // literal: the closest to the implicit conversions the system's SQL expects.
         attempt(nullptr);
     } catch (const EPgError& e) {
-        // A parameter that nothing around it types (":a IS NULL"): the values' own types.
-        if (e.SqlState() != QLatin1String("42P18")) throw;
+        // A parameter that nothing around it types (":a IS NULL"), or that two places type
+        // apart (":id" both a number and a text of ||): the values' own types, as Oracle
+        // binds them.
+        if (e.SqlState() != QLatin1String("42P18") && e.SqlState() != QLatin1String("42P08")) throw;
         attempt(types_.data());
     }
 }

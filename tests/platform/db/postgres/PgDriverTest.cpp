@@ -264,6 +264,12 @@ TEST_F(PgDriverTest, ParametersTravelApartFromTheText) {
         EXPECT_EQ(untyped->Fields(0)->AsInteger(), 4);
         if (inTransaction) database_->Commit();
     }
+    // One parameter in two places the server would type apart: the value's own type.
+    auto twice = Query(QStringLiteral("SELECT :n + 1, 'DOC' || :n FROM item WHERE id = 9"));
+    twice->ParamByName(QStringLiteral("n")).SetAsInteger(41);
+    twice->Open();
+    EXPECT_EQ(twice->Fields(0)->AsInteger(), 42);
+    EXPECT_EQ(twice->Fields(1)->AsString(), QStringLiteral("DOC41"));
 
     // The statement the server saw holds placeholders, not the value.
     EXPECT_FALSE(Other("SELECT string_agg(query, ' ') FROM pg_stat_activity WHERE "
