@@ -59,9 +59,17 @@ QString Display(const QString& target) {
 }
 
 void StartSession(PGconn* conn) {
-    if (TPgSuiteSchema::Version(conn) == 0)
+    const int version = TPgSuiteSchema::Version(conn);
+    if (version == 0)
         throw EDatabaseError(QStringLiteral("O banco de dados do servidor não tem os objetos da "
                                             "suíte (crie-os com quira-db create)"));
+    // The statements of this version rely on what its objects hold.
+    if (version < TPgSuiteSchema::kVersion)
+        throw EDatabaseError(QStringLiteral("Os objetos da suíte no servidor são da versão %1; "
+                                            "este programa usa a versão %2 (atualize-os com "
+                                            "quira-db create)")
+                                 .arg(version)
+                                 .arg(TPgSuiteSchema::kVersion));
     TPgSuiteSchema::SetUpSession(conn);
 }
 

@@ -72,6 +72,15 @@ TEST_F(ServerToolsTest, ObjectsMadeTwiceThenTheHostRunsTheModuleOnTheServer) {
     EXPECT_TRUE(smoke.out.contains(QStringLiteral("conectado: sim"))) << smoke.out.toStdString();
     EXPECT_TRUE(smoke.out.contains(QStringLiteral("idioma ativo: 3"))) << smoke.out.toStdString();
 
+    // Objects of an earlier version are refused until quira-db brings them up to date.
+    const QString database = conninfo_.section(QStringLiteral("dbname="), 1);
+    cluster_->Psql(database, QStringLiteral("UPDATE quira.schema_version SET version = 1"));
+    const TRun older = Host({QStringLiteral("--smoke"), QStringLiteral("--database"), conninfo_});
+    EXPECT_EQ(older.code, 2);
+    EXPECT_TRUE(older.err.contains(QStringLiteral("quira-db create"))) << older.err.toStdString();
+    ASSERT_EQ(QuiraDb({QStringLiteral("create"), conninfo_}).code, 0);
+    EXPECT_EQ(Host({QStringLiteral("--smoke"), QStringLiteral("--database"), conninfo_}).code, 0);
+
     // A workstation never makes or fills a server's objects: a database without them is
     // refused, and stays empty.
     const QString bare = cluster_->CreateDatabase();

@@ -40,7 +40,8 @@ typedef struct pg_conn PGconn;
 // member of the role. Both values arrive as statement parameters, never in the text.
 class TPgSuiteSchema {
 public:
-    static constexpr int kVersion = 1;
+    // 2: quira.ora_missing_sequence, which the dialect's seq.NEXTVAL calls.
+    static constexpr int kVersion = 2;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto and

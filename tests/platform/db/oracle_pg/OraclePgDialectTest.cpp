@@ -111,7 +111,10 @@ TEST_F(OraclePgDialectTest, TranslatesIntoTheServersNamesAndCalls) {
          {{"select e.code AS \"CODE\", acc.entry.name AS \"NAME\" from acc.entry e", {}}}},
         {"delete acc.entry where code = ?1", {{"delete FROM acc.entry where code = ?1", {}}}},
         {"SELECT ACC.SQ_ENTRY.NEXTVAL N, SYSDATE D FROM acc.entry",
-         {{"SELECT nextval('acc.sq_entry') \"N\", quira.sysdate() \"D\" FROM acc.entry", {}}}},
+         {{"SELECT nextval(coalesce(to_regclass('acc.sq_entry'), "
+           "quira.ora_missing_sequence('ACC.SQ_ENTRY'))) \"N\", quira.sysdate() \"D\" "
+           "FROM acc.entry",
+           {}}}},
         {"BEGIN  ACC.PKG.ANSWER;  DELETE ACC.ENTRY;END;",
          {{"SELECT acc.pkg$answer()", {}}, {"DELETE FROM acc.entry", {}}}},
         {"BEGIN NULL; END;", {{"SELECT NULL WHERE false", {}}}},
@@ -289,6 +292,7 @@ TEST_F(OraclePgDialectTest, WhatCannotBeTranslatedOrConvertedFailsInOraclesWords
          "entrada"},
         {"select to_date('05/01/2024', 'ßDD/MM/YYYY') from dual",
          "ORA-01821: formato de data não reconhecido"},
+        {"select ACC.SQ_NONE.NEXTVAL from dual", "ORA-02289: a sequência ACC.SQ_NONE não existe"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Error(QString::fromUtf8(c.sql)), QString::fromUtf8(c.message)) << c.sql;

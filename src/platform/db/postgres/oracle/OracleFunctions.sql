@@ -250,3 +250,9 @@ BEGIN
                                      ELSE 'DD/MM/YYYY' END);
 END
 $$;
+
+-- seq.NEXTVAL of a sequence that is not there fails as on Oracle. Called only when the name
+-- finds nothing; STABLE, so that it is not run while the statement is planned.
+CREATE OR REPLACE FUNCTION quira.ora_missing_sequence(p_name text) RETURNS regclass
+LANGUAGE plpgsql STABLE
+AS $$ BEGIN RAISE EXCEPTION 'ORA-02289: a sequência % não existe', p_name; END $$;

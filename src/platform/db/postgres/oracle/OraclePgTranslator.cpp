@@ -323,7 +323,8 @@ QString TPgOracleTranslator::TableName(const QString& name) {
 }
 
 QString TPgOracleTranslator::NextValue(const QString& sequence) {
-    return QStringLiteral("nextval(%1)").arg(QuoteString(ServerPath(sequence)));
+    return QStringLiteral("nextval(coalesce(to_regclass(%1), quira.ora_missing_sequence(%2)))")
+        .arg(QuoteString(ServerPath(sequence)), QuoteString(sequence));
 }
 
 QString TPgOracleTranslator::Clock() {
