@@ -1,7 +1,7 @@
 #include "../support/SuiteDbFixture.h"
 #include "data/U_QUIRA.h"
 
-class CommonRoutinesTest : public SuiteDbFixture {
+class CommonRoutinesTest : public SuiteDbEngineFixture {
 protected:
     void SetCompany(double company) {
         char error[256];
@@ -10,7 +10,7 @@ protected:
     }
 };
 
-TEST_F(CommonRoutinesTest, CompanyNameAndLogo) {
+TEST_P(CommonRoutinesTest, CompanyNameAndLogo) {
     Exec(QStringLiteral("insert into QUIRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) "
                         "values (9, 'açúcar união ltda')"));
     EXPECT_EQ(NomeEmpresa(0), QStringLiteral("<Todas>"));
@@ -29,7 +29,7 @@ TEST_F(CommonRoutinesTest, CompanyNameAndLogo) {
     EXPECT_TRUE(LogotipoEmpresa().isNull());
 }
 
-TEST_F(CommonRoutinesTest, SequencesCodesAndLookups) {
+TEST_P(CommonRoutinesTest, SequencesCodesAndLookups) {
     const double first = ProximaSequencia(QStringLiteral("  QUIRA_FIS.SQ_HISTORICO "));
     EXPECT_EQ(ProximaSequencia(QStringLiteral("QUIRA_FIS.SQ_HISTORICO")), first + 1);
     try {
@@ -70,14 +70,14 @@ TEST_F(CommonRoutinesTest, SequencesCodesAndLookups) {
                  EDatabaseError);
 }
 
-TEST_F(CommonRoutinesTest, ServerClockFollowsItsOffset) {
+TEST_P(CommonRoutinesTest, ServerClockFollowsItsOffset) {
     char error[256];
     ASSERT_EQ(quira_connection_set_clock_offset(host_, 3 * 3600, error, sizeof error), QUIRA_OK);
     const qint64 ahead = QDateTime::currentDateTime().secsTo(DataServidor());
     EXPECT_NEAR(double(ahead), 3 * 3600, 5);
 }
 
-TEST_F(CommonRoutinesTest, ChangedRecordTest) {
+TEST_P(CommonRoutinesTest, ChangedRecordTest) {
     EXPECT_FALSE(RegistroAlterado(nullptr));
     auto q =
         Query(QStringLiteral("select ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, ENVIA_NUM_LANC_ECD "
@@ -110,7 +110,7 @@ TEST_F(CommonRoutinesTest, ChangedRecordTest) {
               QVariant(QStringLiteral("ASC")));
 }
 
-TEST_F(CommonRoutinesTest, SessionHandOverReadsAndDeletesItsRows) {
+TEST_P(CommonRoutinesTest, SessionHandOverReadsAndDeletesItsRows) {
     auto write = [&](const QString& name, const QVariant& value, int order) {
         auto q = Query(QStringLiteral(
             "insert into quira.quira_session (name, c_value, n_value) values (:n, :v, :o)"));
@@ -132,3 +132,5 @@ TEST_F(CommonRoutinesTest, SessionHandOverReadsAndDeletesItsRows) {
               (QStringList{"*bde*LOWER", "OTHER*BDE*"}));
     EXPECT_EQ(ParametrosSessao(), QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CommonRoutinesTest, SuiteEngines::Both(), SuiteEngines::Name);

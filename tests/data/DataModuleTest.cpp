@@ -1,4 +1,5 @@
 #include "../support/QStringPrinter.h"
+#include "../support/SuiteEngines.h"
 #include "../support/TempFolder.h"
 #include "../support/UiTest.h"
 #include "data/TDataModule_Library.h"
@@ -14,16 +15,18 @@
 
 // The data module connecting by itself (no host handle): its after-connect step enables
 // the role with the configured password and sets the company from "DEFAULT COMPANY".
-class DataModuleTest : public UiTest {
+class DataModuleTest : public UiTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         UiTest::SetUp();
         QuiraEngine::Register();
-        path_ = folder_.Path(QStringLiteral("suite.db"));
+        QString reason;
+        path_ = SuiteEngines::NewDemoDatabase(GetParam(), folder_, reason);
+        if (path_.isEmpty()) GTEST_SKIP() << reason.toStdString();
         QuiraConnection* c = nullptr;
         char error[256] = "";
         ASSERT_EQ(quira_connection_open(path_.toUtf8().constData(),
-                                        QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &c, error,
+                                        SuiteEngines::OpenFlags(GetParam()), &c, error,
                                         sizeof error),
                   QUIRA_OK)
             << error;
@@ -48,7 +51,7 @@ protected:
     TDatabase* db_ = nullptr;
 };
 
-TEST_F(DataModuleTest, ComponentsAreNamedAndSetAsTheScreensExpect) {
+TEST_P(DataModuleTest, ComponentsAreNamedAndSetAsTheScreensExpect) {
     EXPECT_EQ(app_->findChild<QObject*>(QStringLiteral("DataModule_Library")), DataModule_Library);
     EXPECT_EQ(app_->findChild<TDatabase*>(QStringLiteral("Database1")), db_);
     EXPECT_EQ(TDatabase::FindDatabase(QStringLiteral("data_base")), db_);
@@ -61,7 +64,7 @@ TEST_F(DataModuleTest, ComponentsAreNamedAndSetAsTheScreensExpect) {
     EXPECT_EQ(languages->LangNames(), (QStringList{"Portuguese", "Spanish", "English"}));
 }
 
-TEST_F(DataModuleTest, ConnectingByItselfEnablesTheRoleAndTheDefaultCompany) {
+TEST_P(DataModuleTest, ConnectingByItselfEnablesTheRoleAndTheDefaultCompany) {
     db_->Params().Add(QStringLiteral("default company=2"));
     EXPECT_EQ(EmpresaAtual().toInt(), 2); // the first query connects
     EXPECT_FALSE(db_->Bound());
@@ -74,7 +77,7 @@ TEST_F(DataModuleTest, ConnectingByItselfEnablesTheRoleAndTheDefaultCompany) {
     EXPECT_EQ(EmpresaAtual().toInt(), 1); // not a number: company 1
 }
 
-TEST_F(DataModuleTest, AMissingOrWrongPasswordFailsTheConnectClearly) {
+TEST_P(DataModuleTest, AMissingOrWrongPasswordFailsTheConnectClearly) {
     qunsetenv("QUIRA_ROLE_PASSWORD");
     qputenv("XDG_CONFIG_HOME", folder_.Path(QStringLiteral("config")).toUtf8()); // no settings file
     try {
@@ -104,7 +107,7 @@ TEST_F(DataModuleTest, AMissingOrWrongPasswordFailsTheConnectClearly) {
 
 // The settings file route: each password, written as the text after the first '=' of its
 // line, enables the role; a file that others can read is refused.
-TEST_F(DataModuleTest, TheSettingsFileGivesThePasswordExactlyAsWritten) {
+TEST_P(DataModuleTest, TheSettingsFileGivesThePasswordExactlyAsWritten) {
     qunsetenv("QUIRA_ROLE_PASSWORD");
     const QString config = folder_.Path(QStringLiteral("config"));
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
@@ -153,3 +156,5 @@ TEST_F(DataModuleTest, TheSettingsFileGivesThePasswordExactlyAsWritten) {
     }
     qunsetenv("XDG_CONFIG_HOME");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataModuleTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -21,7 +21,7 @@ QString Clipboard() {
 
 class ErrorDialogTest : public ErrorsFixture {};
 
-TEST_F(ErrorDialogTest, ShowsTheServersTextLineByLineAndCopiesItWithTheRawText) {
+TEST_P(ErrorDialogTest, ShowsTheServersTextLineByLineAndCopiesItWithTheRawText) {
     AddServerMessage(901, QStringLiteral("ORA-20901"),
                      QStringLiteral("A nota já foi escriturada.\nEstorne a nota antes."));
     const QString raw = QStringLiteral("ORA-20901: nota 123 escriturada\nORA-06512: at line 4");
@@ -52,7 +52,7 @@ TEST_F(ErrorDialogTest, ShowsTheServersTextLineByLineAndCopiesItWithTheRawText) 
     EXPECT_TRUE(F_Erro->findChildren<TQuery*>().isEmpty());
 }
 
-TEST_F(ErrorDialogTest, CopyingBeforeAnyErrorGivesTheHeadingsAndEmptyTexts) {
+TEST_P(ErrorDialogTest, CopyingBeforeAnyErrorGivesTheHeadingsAndEmptyTexts) {
     ModalDriver::Click(F_Erro, QStringLiteral("Copiarinformaestcnicas1"));
     EXPECT_EQ(Clipboard(), QStringLiteral("****** Mensagem Exibida ******\r\n"
                                           "\r\n"
@@ -61,7 +61,7 @@ TEST_F(ErrorDialogTest, CopyingBeforeAnyErrorGivesTheHeadingsAndEmptyTexts) {
                                           "\r\n"));
 }
 
-TEST_F(ErrorDialogTest, TheMarkerInOtherLettersTakesTheNormalPath) {
+TEST_P(ErrorDialogTest, TheMarkerInOtherLettersTakesTheNormalPath) {
     const QString raw = QStringLiteral("ORA-20001: ctb_online - lançamento bloqueado");
     ModalDriver driver;
     QStringList shown;
@@ -78,7 +78,7 @@ TEST_F(ErrorDialogTest, TheMarkerInOtherLettersTakesTheNormalPath) {
     EXPECT_EQ(Calls(QStringLiteral("GRAVA_INCONSISTENCIA")), 0);
 }
 
-TEST_F(ErrorDialogTest, AFailingLookupShowsNoDialogAndKeepsTheFormerText) {
+TEST_P(ErrorDialogTest, AFailingLookupShowsNoDialogAndKeepsTheFormerText) {
     AddServerMessage(902, QStringLiteral("ORA-20902"), QStringLiteral("Texto anterior."));
     ModalDriver driver;
     driver.Expect(QStringLiteral("F_Erro"),
@@ -102,7 +102,7 @@ TEST_F(ErrorDialogTest, AFailingLookupShowsNoDialogAndKeepsTheFormerText) {
     EXPECT_TRUE(F_Erro->findChildren<TQuery*>().isEmpty());
 }
 
-TEST_F(ErrorDialogTest, TheSilentAbortNeverOpensTheDialog) {
+TEST_P(ErrorDialogTest, TheSilentAbortNeverOpensTheDialog) {
     ModalDriver driver(300); // any modal window fails the test
     Handler([] { Abort(); });
     QCoreApplication::processEvents();
@@ -111,3 +111,5 @@ TEST_F(ErrorDialogTest, TheSilentAbortNeverOpensTheDialog) {
     EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
     EXPECT_EQ(Calls(QStringLiteral("MENSAGEM_ERRO")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ErrorDialogTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/EngineStatements.h"
 #include "../support/ModalDriver.h"
 #include "../support/SuiteDbFixture.h"
 #include "errors/TF_Erro.h"
@@ -10,30 +11,29 @@
 #include <QEvent>
 #include <QLabel>
 #include <functional>
-#include <sqlite3.h>
+#include <memory>
 
 // The demo suite database, an application object and the error dialog installed as the
 // module installs it. Errors are raised inside the toolkit's guard, the way every event
 // handler of the module reaches the handler.
-class ErrorsFixture : public SuiteDbFixture {
+class ErrorsFixture : public SuiteDbEngineFixture {
 protected:
     void SetUp() override {
-        SuiteDbFixture::SetUp();
+        SuiteDbEngineFixture::SetUp();
         app_ = new TApplication;
         F_Erro = TForm::Create<TF_Erro>(app_);
         app_->OnException = [](QObject* sender, const Exception& e) {
             F_Erro->Translate(sender, e);
         };
-        sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), SQLITE_TRACE_STMT,
-                         &ErrorsFixture::Trace, this);
+        engine_ = std::make_unique<EngineStatements>(host_);
     }
 
     void TearDown() override {
-        sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), 0, nullptr, nullptr);
+        engine_.reset();
         delete app_;
         F_Erro = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SuiteDbFixture::TearDown();
+        SuiteDbEngineFixture::TearDown();
     }
 
     // An event handler that fails with the message, or runs the statement.
@@ -86,21 +86,8 @@ protected:
     }
 
     // Statements that reached the engine and named the routine (inside blocks too).
-    int Calls(const QString& routine) const {
-        int n = 0;
-        for (const QString& s : statements_)
-            if (s.contains(routine, Qt::CaseInsensitive)) ++n;
-        return n;
-    }
+    int Calls(const QString& routine) const { return engine_->Naming(routine); }
 
     TApplication* app_ = nullptr;
-    QStringList statements_;
-
-private:
-    static int Trace(unsigned, void* context, void*, void* sql) {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-        if (!text.startsWith(QLatin1String("--")))
-            static_cast<ErrorsFixture*>(context)->statements_ << text;
-        return 0;
-    }
+    std::unique_ptr<EngineStatements> engine_;
 };

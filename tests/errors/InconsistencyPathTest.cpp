@@ -7,6 +7,8 @@
 #include "platform/ui/grid/TcxGridDBColumn.h"
 #include "platform/ui/grid/TcxGridDBTableView.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using TReportForm = TF_ProcessarContabilizacaoInconsistencia;
@@ -38,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(InconsistencyPathTest, ARefusedDeleteListsTheInconsistenciesThenClearsThem) {
+TEST_P(InconsistencyPathTest, ARefusedDeleteListsTheInconsistenciesThenClearsThem) {
     UsedEntry();
     ModalDriver driver;
     QStringList rows;
@@ -72,7 +74,7 @@ TEST_F(InconsistencyPathTest, ARefusedDeleteListsTheInconsistenciesThenClearsThe
     EXPECT_TRUE(F_Erro->Memo1->Lines().isEmpty());
 }
 
-TEST_F(InconsistencyPathTest, AMarkedErrorWithNothingStoredShowsNothingAndStillClears) {
+TEST_P(InconsistencyPathTest, AMarkedErrorWithNothingStoredShowsNothingAndStillClears) {
     ModalDriver driver(300); // any window fails the test
     Raise(QStringLiteral("ORA-20001: CTB_ONLINE - Inconsistências contábeis"));
     EXPECT_TRUE(driver.Done());
@@ -82,18 +84,30 @@ TEST_F(InconsistencyPathTest, AMarkedErrorWithNothingStoredShowsNothingAndStillC
     EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
 }
 
-TEST_F(InconsistencyPathTest, AFailingReportStillClearsAndPassesItsErrorOn) {
+TEST_P(InconsistencyPathTest, AFailingReportStillClearsAndPassesItsErrorOn) {
     UsedEntry();
     // Reading the stored inconsistencies is refused; storing and deleting them is not.
-    sqlite3_set_authorizer(
-        static_cast<sqlite3*>(host_->native),
-        [](void*, int action, const char* table, const char*, const char*, const char*) {
-            return action == SQLITE_READ && table &&
-                           QByteArray(table).contains("INCONSISTENCIA_CONTABILIZACAO")
-                       ? SQLITE_DENY
-                       : SQLITE_OK;
-        },
-        nullptr);
+    if (OnServer()) {
+        // The session's view of them with a column that cannot be read.
+        ServerSql(QStringLiteral(
+            "CREATE FUNCTION quira_fis.recusa(text) RETURNS text LANGUAGE plpgsql AS "
+            "$$BEGIN RAISE EXCEPTION 'permission denied for view "
+            "QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO'; END$$;"
+            "CREATE OR REPLACE VIEW quira_fis.inconsistencia_contabilizacao AS "
+            "SELECT codigo_empresa, data, chave, especie, documento, "
+            "quira_fis.recusa(descricao_erro)::varchar(4000) AS descricao_erro "
+            "FROM quira_fis.session_inconsistency WHERE session_id = quira.session_id()"));
+    } else {
+        sqlite3_set_authorizer(
+            static_cast<sqlite3*>(host_->native),
+            [](void*, int action, const char* table, const char*, const char*, const char*) {
+                return action == SQLITE_READ && table &&
+                               QByteArray(table).contains("INCONSISTENCIA_CONTABILIZACAO")
+                           ? SQLITE_DENY
+                           : SQLITE_OK;
+            },
+            nullptr);
+    }
     ModalDriver driver;
     QString boxText;
     driver.Expect(QStringLiteral("ExceptionBox"), [&](QWidget* box) {
@@ -102,7 +116,7 @@ TEST_F(InconsistencyPathTest, AFailingReportStillClearsAndPassesItsErrorOn) {
     });
     Handler([this] { DeleteRegisterEntry(160); });
     EXPECT_TRUE(driver.Done());
-    sqlite3_set_authorizer(static_cast<sqlite3*>(host_->native), nullptr, nullptr);
+    if (!OnServer()) sqlite3_set_authorizer(static_cast<sqlite3*>(host_->native), nullptr, nullptr);
 
     EXPECT_TRUE(boxText.contains(QLatin1String("INCONSISTENCIA_CONTABILIZACAO"))) << boxText;
     EXPECT_EQ(Calls(QStringLiteral("ZERA_INCONSISTENCIA")), 1);
@@ -112,14 +126,18 @@ TEST_F(InconsistencyPathTest, AFailingReportStillClearsAndPassesItsErrorOn) {
 
 // The report's creation step fails (the company table cannot be read): that error is
 // shown by the dialog on its own path, and the report still opens with its rows.
-TEST_F(InconsistencyPathTest, AnErrorWhileTheReportIsCreatedIsShownAndTheReportStillOpens) {
+TEST_P(InconsistencyPathTest, AnErrorWhileTheReportIsCreatedIsShownAndTheReportStillOpens) {
     UsedEntry();
     char error[256];
     ASSERT_EQ(quira_connection_set_company(host_, 1, error, sizeof error), QUIRA_OK) << error;
-    ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(host_->native),
-                           "ALTER TABLE \"QUIRA_FIS.EMPRESA\" RENAME TO \"QUIRA_FIS.EMPRESA_OFF\"",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    if (OnServer())
+        ServerSql(QStringLiteral("ALTER TABLE quira_fis.empresa RENAME TO empresa_fora"));
+    else
+        ASSERT_EQ(
+            sqlite3_exec(static_cast<sqlite3*>(host_->native),
+                         "ALTER TABLE \"QUIRA_FIS.EMPRESA\" RENAME TO \"QUIRA_FIS.EMPRESA_OFF\"",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
     ModalDriver driver;
     QStringList shown;
     int rows = -1;
@@ -136,9 +154,12 @@ TEST_F(InconsistencyPathTest, AnErrorWhileTheReportIsCreatedIsShownAndTheReportS
     });
     Handler([this] { DeleteRegisterEntry(160); });
     EXPECT_TRUE(driver.Done());
-    EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(QLatin1String("EMPRESA")));
+    EXPECT_TRUE(
+        shown.join(QLatin1Char('\n')).contains(QLatin1String("EMPRESA"), Qt::CaseInsensitive));
     EXPECT_FALSE(F_Erro->sMensagemTecnica.contains(QLatin1String("CTB_ONLINE")));
     EXPECT_EQ(rows, 3);
     EXPECT_TRUE(empresa.isEmpty());
     EXPECT_EQ(StoredInconsistencies(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, InconsistencyPathTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <sqlite3.h>
 
 namespace {
 
@@ -36,51 +35,38 @@ std::vector<const TDisplayItem*> Texts(const TReportPage& page, const QString& n
 
 } // namespace
 
-class InconsistencyReportTest : public SuiteDbFixture {
+class InconsistencyReportTest : public SuiteDbEngineFixture {
 protected:
     void SetUp() override {
-        SuiteDbFixture::SetUp();
+        SuiteDbEngineFixture::SetUp();
         app_ = new TApplication;
         app_->OnException = [this](QObject*, const Exception& e) { errors_ << e.Message(); };
         FormatSettings::SetShortDateFormat(QStringLiteral("dd/mm/yyyy"));
     }
-    void TearDown() override {
-        delete app_;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SuiteDbFixture::TearDown();
-    }
-
     // Rows as the server stores them for the session.
     void Store(int empresa, const QString& data, int chave, const QString& especie,
                const QString& documento, const QString& descricao) {
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(static_cast<sqlite3*>(host_->native),
-                                     "INSERT INTO \"QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                                     -1, &stmt, nullptr),
-                  SQLITE_OK);
-        const QByteArray d = data.toUtf8(), e = especie.toUtf8(), doc = documento.toUtf8(),
-                         text = descricao.toUtf8();
-        sqlite3_bind_int(stmt, 1, empresa);
-        sqlite3_bind_text(stmt, 2, d.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 3, chave);
-        sqlite3_bind_text(stmt, 4, e.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 5, doc.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 6, text.constData(), -1, SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
+        if (!store_) {
+            store_ = Query(QStringLiteral(
+                "INSERT INTO QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, "
+                "CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (:e, "
+                "TO_DATE(:d, 'YYYY-MM-DD HH24:MI:SS'), :c, :s, :doc, :t)"));
+        }
+        store_->ParamByName(QStringLiteral("e")).SetAsInteger(empresa);
+        store_->ParamByName(QStringLiteral("d")).SetAsString(data);
+        store_->ParamByName(QStringLiteral("c")).SetAsInteger(chave);
+        store_->ParamByName(QStringLiteral("s")).SetAsString(especie);
+        store_->ParamByName(QStringLiteral("doc")).SetAsString(documento);
+        store_->ParamByName(QStringLiteral("t")).SetAsString(descricao);
+        store_->ExecSQL();
     }
 
     void StoreMany(int count) {
-        const QByteArray sql =
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < %1) INSERT INTO \"QUIRA_FIS.INCONSISTENCIA_CONTABILIZACAO\" "
-                           "SELECT 1, '2024-03-05 00:00:00', i, 'NF-E', i, 'sem histórico' FROM n")
-                .arg(count)
-                .toUtf8();
-        ASSERT_EQ(sqlite3_exec(static_cast<sqlite3*>(host_->native), sql.constData(), nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
+        database_->StartTransaction();
+        for (int i = 1; i <= count; ++i)
+            Store(1, QStringLiteral("2024-03-05 00:00:00"), i, QStringLiteral("NF-E"),
+                  QString::number(i), QStringLiteral("sem histórico"));
+        database_->Commit();
     }
 
     void SetCompany(double company) {
@@ -91,11 +77,19 @@ protected:
 
     TReportForm* NewForm() { return TForm::Create<TReportForm>(app_); }
 
+    void TearDown() override {
+        store_.reset();
+        delete app_;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SuiteDbEngineFixture::TearDown();
+    }
+
     TApplication* app_ = nullptr;
     QStringList errors_;
+    std::unique_ptr<TQuery> store_;
 };
 
-TEST_F(InconsistencyReportTest, TheGridCutsTheDescriptionWhileThePrintedMemoHoldsItWhole) {
+TEST_P(InconsistencyReportTest, TheGridCutsTheDescriptionWhileThePrintedMemoHoldsItWhole) {
     const QString whole = LongDescription();
     ASSERT_GT(whole.size(), 500);
     Store(1, QStringLiteral("2024-03-05 00:00:00"), 77, QStringLiteral("RECIBO"),
@@ -140,7 +134,7 @@ TEST_F(InconsistencyReportTest, TheGridCutsTheDescriptionWhileThePrintedMemoHold
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
-TEST_F(InconsistencyReportTest, TheFooterCountsEveryRowWithThousandsSeparators) {
+TEST_P(InconsistencyReportTest, TheFooterCountsEveryRowWithThousandsSeparators) {
     const struct {
         int rows;
         const char* shown;
@@ -159,7 +153,7 @@ TEST_F(InconsistencyReportTest, TheFooterCountsEveryRowWithThousandsSeparators) 
     }
 }
 
-TEST_F(InconsistencyReportTest, TheHeaderNamesTheCompanyAndTheServersDateTwice) {
+TEST_P(InconsistencyReportTest, TheHeaderNamesTheCompanyAndTheServersDateTwice) {
     Store(1, QStringLiteral("2024-03-05 00:00:00"), 77, QStringLiteral("RECIBO"),
           QStringLiteral("77"), QStringLiteral("sem histórico"));
     // Three days ahead of the workstation, so that only the server's date can match.
@@ -193,7 +187,7 @@ TEST_F(InconsistencyReportTest, TheHeaderNamesTheCompanyAndTheServersDateTwice) 
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char('\n'));
 }
 
-TEST_F(InconsistencyReportTest, PrintingOffersThePrintDialogFirst) {
+TEST_P(InconsistencyReportTest, PrintingOffersThePrintDialogFirst) {
     Store(1, QStringLiteral("2024-03-05 00:00:00"), 77, QStringLiteral("RECIBO"),
           QStringLiteral("77"), QStringLiteral("sem histórico"));
     TReportForm* form = NewForm();
@@ -219,3 +213,6 @@ TEST_F(InconsistencyReportTest, PrintingOffersThePrintDialogFirst) {
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join(QLatin1Char('\n'));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, InconsistencyReportTest, SuiteEngines::Both(),
+                         SuiteEngines::Name);

@@ -65,7 +65,7 @@ protected:
 
 // For each restriction value and for an empty and a non-empty list, which buttons work;
 // each menu item follows its button.
-TEST_F(BrowseFormTest, ButtonsFollowTheRestrictionsAndTheList) {
+TEST_P(BrowseFormTest, ButtonsFollowTheRestrictionsAndTheList) {
     struct Case {
         int noInsert, noUpdate, noDelete;
         bool empty;
@@ -103,7 +103,7 @@ TEST_F(BrowseFormTest, ButtonsFollowTheRestrictionsAndTheList) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(BrowseFormTest, RestrictionsAreReadAgainOnEveryShowAndHiddenButtonsKeepTheirState) {
+TEST_P(BrowseFormTest, RestrictionsAreReadAgainOnEveryShowAndHiddenButtonsKeepTheirState) {
     Restrict(0, 0, 0);
     ShowBrowse();
     EXPECT_TRUE(browse_->B_Exclui->isEnabled());
@@ -120,7 +120,7 @@ TEST_F(BrowseFormTest, RestrictionsAreReadAgainOnEveryShowAndHiddenButtonsKeepTh
     EXPECT_FALSE(browse_->Imprime1->isEnabled());
 }
 
-TEST_F(BrowseFormTest, CtrlDeleteAsksOnlyWhenDeletingIsAllowed) {
+TEST_P(BrowseFormTest, CtrlDeleteAsksOnlyWhenDeletingIsAllowed) {
     for (int noDelete : {1, 0}) {
         SCOPED_TRACE(noDelete);
         Restrict(0, 0, noDelete);
@@ -140,7 +140,7 @@ TEST_F(BrowseFormTest, CtrlDeleteAsksOnlyWhenDeletingIsAllowed) {
     EXPECT_EQ(Stored().size(), 3);
 }
 
-TEST_F(BrowseFormTest, SortingByTitlesKeepsOneOrderPartAndAFilter) {
+TEST_P(BrowseFormTest, SortingByTitlesKeepsOneOrderPartAndAFilter) {
     ShowBrowse();
     ClickTitle(browse_->DBGrid1, 1); // name
     EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), (QStringList{"2", "1", "3"}));
@@ -165,7 +165,7 @@ TEST_F(BrowseFormTest, SortingByTitlesKeepsOneOrderPartAndAFilter) {
 }
 
 // In a grid table view each click on the same title turns the direction round.
-TEST_F(BrowseFormTest, TableViewTitleClicksToggleTheDirection) {
+TEST_P(BrowseFormTest, TableViewTitleClicksToggleTheDirection) {
     ShowBrowse();
     auto* grid = new TcxGrid(browse_, QStringLiteral("cxGrid1"));
     auto* view = new TcxGridDBTableView(grid, QStringLiteral("cxGrid1DBTableView1"));
@@ -195,7 +195,7 @@ TEST_F(BrowseFormTest, TableViewTitleClicksToggleTheDirection) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(BrowseFormTest, ATitleHoldingADoubleQuoteSorts) {
+TEST_P(BrowseFormTest, ATitleHoldingADoubleQuoteSorts) {
     ShowBrowse(QStringLiteral("SELECT * FROM (\n"
                               " SELECT CODIGO_EMPRESA CODIGO, RAZAO_SOCIAL \"Razão \"\"X\"\"\" "
                               "FROM QUIRA_FIS.EMPRESA\n"
@@ -209,7 +209,7 @@ TEST_F(BrowseFormTest, ATitleHoldingADoubleQuoteSorts) {
 
 // A filter value holding a marker's text lands on a criterion line; sorting twice after it
 // must still find the real marker lines and keep the criterion.
-TEST_F(BrowseFormTest, AValueHoldingTheMarkerTextIsNoMarkerLine) {
+TEST_P(BrowseFormTest, AValueHoldingTheMarkerTextIsNoMarkerLine) {
     ShowBrowse();
     Filter({{"NOME", "DIFERENTE", QueryMarkers::kOrderBy}}, true);
     ClickTitle(browse_->DBGrid1, 1);
@@ -220,7 +220,7 @@ TEST_F(BrowseFormTest, AValueHoldingTheMarkerTextIsNoMarkerLine) {
     EXPECT_EQ(browse_->MainTable->SQL().Items().filter(QueryMarkers::kOrderBy).size(), 2);
 }
 
-TEST_F(BrowseFormTest, ASortThatFailsLeavesTheQueryClosedWithItsNewLine) {
+TEST_P(BrowseFormTest, ASortThatFailsLeavesTheQueryClosedWithItsNewLine) {
     ShowBrowse();
     browse_->DBGrid1->Columns().Items(1)->SetFieldName(QStringLiteral("SEM_COLUNA"));
     ClickTitle(browse_->DBGrid1, 1);
@@ -233,7 +233,7 @@ TEST_F(BrowseFormTest, ASortThatFailsLeavesTheQueryClosedWithItsNewLine) {
     EXPECT_TRUE(browse_->isVisible());
 }
 
-TEST_F(BrowseFormTest, TheFilterBuilderShowsTheCriteriaLastConfirmed) {
+TEST_P(BrowseFormTest, TheFilterBuilderShowsTheCriteriaLastConfirmed) {
     ShowBrowse();
     Filter({{"NOME", "CONTENDO", "TERCEIRA"}}, true);
     EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), QStringList{"3"});
@@ -255,7 +255,7 @@ TEST_F(BrowseFormTest, TheFilterBuilderShowsTheCriteriaLastConfirmed) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(BrowseFormTest, PrintListsTheGridTitledInTheCurrentLanguage) {
+TEST_P(BrowseFormTest, PrintListsTheGridTitledInTheCurrentLanguage) {
     TLanguageDispatcher dispatcher;
     ShowBrowse();
     const QString titles[] = {"Listagem Empresas", "ListadoEmpresas", "ReportEmpresas"};
@@ -296,7 +296,7 @@ TEST_F(BrowseFormTest, PrintListsTheGridTitledInTheCurrentLanguage) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(BrowseFormTest, EnterWalksTheGridColumnsAndFindTakesTheFocusAway) {
+TEST_P(BrowseFormTest, EnterWalksTheGridColumnsAndFindTakesTheFocusAway) {
     ShowBrowse();
     TDBGrid* grid = browse_->DBGrid1;
     grid->setFocus();
@@ -310,3 +310,5 @@ TEST_F(BrowseFormTest, EnterWalksTheGridColumnsAndFindTakesTheFocusAway) {
     EXPECT_EQ(browse_->focusWidget(), nullptr);
     SaveScreenshot(browse_, QStringLiteral("framework_browse_form"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BrowseFormTest, SuiteEngines::Both(), SuiteEngines::Name);

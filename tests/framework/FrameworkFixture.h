@@ -135,10 +135,10 @@ inline const QString kEmpresas =
                    " SELECT CODIGO_EMPRESA CODIGO, RAZAO_SOCIAL NOME FROM QUIRA_FIS.EMPRESA\n"
                    ")");
 
-class FrameworkFixture : public SuiteDbFixture {
+class FrameworkFixture : public SuiteDbEngineFixture {
 protected:
     void SetUp() override {
-        SuiteDbFixture::SetUp();
+        SuiteDbEngineFixture::SetUp();
         app_ = new TApplication;
         app_->OnException = [this](QObject*, const Exception& e) { errors_ << e.Message(); };
         // A company that nothing refers to, so that it can be deleted.
@@ -148,7 +148,7 @@ protected:
     void TearDown() override {
         delete app_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SuiteDbFixture::TearDown();
+        SuiteDbEngineFixture::TearDown();
     }
 
     // Restrictions of the module's session; -1 leaves one empty.

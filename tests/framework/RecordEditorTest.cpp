@@ -4,7 +4,6 @@
 #include "platform/ui/forms/Components.h"
 
 #include <QElapsedTimer>
-#include <sqlite3.h>
 
 class RecordEditorTest : public FrameworkFixture {
 protected:
@@ -60,26 +59,11 @@ protected:
         return browse_->MainTable->FieldByName(QString::fromLatin1(name))->AsString();
     }
 
-    // Runs SQL on a second connection to the database (another user).
-    void Other(const char* sql) {
-        if (!other_) other_ = OpenHost();
-        char* message = nullptr;
-        ASSERT_EQ(
-            sqlite3_exec(static_cast<sqlite3*>(other_->native), sql, nullptr, nullptr, &message),
-            SQLITE_OK)
-            << (message ? message : "");
-    }
-    void TearDown() override {
-        if (other_) quira_connection_close(other_);
-        FrameworkFixture::TearDown();
-    }
-
     TestEditor* editor_ = nullptr;
-    QuiraConnection* other_ = nullptr;
     QStringList questions_;
 };
 
-TEST_F(RecordEditorTest, ASaveTheServerRefusesKeepsTheEditorOpenAndChangesNothing) {
+TEST_P(RecordEditorTest, ASaveTheServerRefusesKeepsTheEditorOpenAndChangesNothing) {
     const QStringList before = Stored();
     NewRow({{kEditor,
              [&] {
@@ -106,7 +90,7 @@ TEST_F(RecordEditorTest, ASaveTheServerRefusesKeepsTheEditorOpenAndChangesNothin
     EXPECT_EQ(errors_.size(), 1);
 }
 
-TEST_F(RecordEditorTest, ABeforePostAbortShowsNothingAndRollsBack) {
+TEST_P(RecordEditorTest, ABeforePostAbortShowsNothingAndRollsBack) {
     const QStringList before = Stored();
     EditRow(3, Then({{kEditor,
                       [&] {
@@ -128,7 +112,7 @@ TEST_F(RecordEditorTest, ABeforePostAbortShowsNothingAndRollsBack) {
     EXPECT_EQ(Field("NOME"), QStringLiteral("TERCEIRA"));
 }
 
-TEST_F(RecordEditorTest, SaveAndNewStartsAnotherRowOnlyAfterASave) {
+TEST_P(RecordEditorTest, SaveAndNewStartsAnotherRowOnlyAfterASave) {
     NewRow(Then({{kEditor,
                   [&] {
                       Type(editor_->DBEdit2, QStringLiteral("QUARTA")); // code 4 by default
@@ -150,7 +134,7 @@ TEST_F(RecordEditorTest, SaveAndNewStartsAnotherRowOnlyAfterASave) {
     EXPECT_EQ(browse_->MainTable->RecordCount(), 4);
 }
 
-TEST_F(RecordEditorTest, ClosingANewRowOfDefaultsAsksAndEachAnswerDoesItsPart) {
+TEST_P(RecordEditorTest, ClosingANewRowOfDefaultsAsksAndEachAnswerDoesItsPart) {
     Steps steps = CloseAnswering(QStringLiteral("Cancel"));
     steps = Then(steps, CloseAnswering(QStringLiteral("Yes")));
     // The name is missing, so the server refuses the save and the editor stays.
@@ -172,7 +156,7 @@ TEST_F(RecordEditorTest, ClosingANewRowOfDefaultsAsksAndEachAnswerDoesItsPart) {
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
 }
 
-TEST_F(RecordEditorTest, ClosingAnUnchangedRowAsksNothing) {
+TEST_P(RecordEditorTest, ClosingAnUnchangedRowAsksNothing) {
     EditRow(3, CloseAnswering({}));
     EXPECT_TRUE(questions_.isEmpty());
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
@@ -180,7 +164,7 @@ TEST_F(RecordEditorTest, ClosingAnUnchangedRowAsksNothing) {
     EXPECT_TRUE(errors_.isEmpty());
 }
 
-TEST_F(RecordEditorTest, ReadOnlyModeAndWhatANewRowGivesBack) {
+TEST_P(RecordEditorTest, ReadOnlyModeAndWhatANewRowGivesBack) {
     Restrict(0, 1, 0);
     editor_->Modifica1->SetEnabled(false); // its former state, to be kept
     editor_->DBGrid1->SetReadOnly(false);
@@ -226,7 +210,7 @@ TEST_F(RecordEditorTest, ReadOnlyModeAndWhatANewRowGivesBack) {
 
 // Closing asks nothing of a user who may not change rows; a new row whose save failed must
 // not stay in the list, since it is not stored.
-TEST_F(RecordEditorTest, ANewRowThatFailedToSaveIsDroppedWhenClosedWithoutAQuestion) {
+TEST_P(RecordEditorTest, ANewRowThatFailedToSaveIsDroppedWhenClosedWithoutAQuestion) {
     Restrict(0, 1, 0);
     NewRow(Then({{kEditor,
                   [&] {
@@ -241,7 +225,7 @@ TEST_F(RecordEditorTest, ANewRowThatFailedToSaveIsDroppedWhenClosedWithoutAQuest
     EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), (QStringList{"1", "2", "3"}));
 }
 
-TEST_F(RecordEditorTest, ConsultaShowsTheRowWithSavingOff) {
+TEST_P(RecordEditorTest, ConsultaShowsTheRowWithSavingOff) {
     ModalDriver driver;
     driver.Expect(kEditor, [&](QWidget*) {
         EXPECT_FALSE(editor_->B_Grava->isEnabled());
@@ -259,7 +243,7 @@ TEST_F(RecordEditorTest, ConsultaShowsTheRowWithSavingOff) {
     EXPECT_TRUE(editor_->B_Novo->isEnabled() && editor_->Novo1->isEnabled());
 }
 
-TEST_F(RecordEditorTest, DeleteAsksOrTakesTheAnswerGiven) {
+TEST_P(RecordEditorTest, DeleteAsksOrTakesTheAnswerGiven) {
     struct Case {
         const char* name;
         bool ask;
@@ -299,7 +283,7 @@ TEST_F(RecordEditorTest, DeleteAsksOrTakesTheAnswerGiven) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
-TEST_F(RecordEditorTest, ADeleteTheServerRefusesLeavesTheRowInTheList) {
+TEST_P(RecordEditorTest, ADeleteTheServerRefusesLeavesTheRowInTheList) {
     const QStringList before = Stored();
     ASSERT_TRUE(browse_->MainTable->Locate(QStringLiteral("CODIGO"), {1})); // has entries
     ModalDriver driver;
@@ -315,7 +299,7 @@ TEST_F(RecordEditorTest, ADeleteTheServerRefusesLeavesTheRowInTheList) {
 
 // The box still has the focus when the save is asked for; its handler must have run for
 // the row being saved, once.
-TEST_F(RecordEditorTest, TheExitHandlerOfTheFocusedBoxRunsOncePerSave) {
+TEST_P(RecordEditorTest, TheExitHandlerOfTheFocusedBoxRunsOncePerSave) {
     NewRow({{kEditor, [&] {
                  Type(editor_->DBEdit2, QStringLiteral("QUARTA"));
                  ClickWidget(editor_->B_Novo);
@@ -327,7 +311,7 @@ TEST_F(RecordEditorTest, TheExitHandlerOfTheFocusedBoxRunsOncePerSave) {
     EXPECT_EQ(Stored().mid(3), (QStringList{"4|QUARTA", "5|QUINTA"}));
 }
 
-TEST_F(RecordEditorTest, EnterMovesOnLeavesMemosAloneAndWalksGridColumns) {
+TEST_P(RecordEditorTest, EnterMovesOnLeavesMemosAloneAndWalksGridColumns) {
     EditRow(3, Then({{kEditor,
                       [&] {
                           editor_->DBEdit1->setFocus();
@@ -348,10 +332,11 @@ TEST_F(RecordEditorTest, EnterMovesOnLeavesMemosAloneAndWalksGridColumns) {
                     CloseAnswering({})));
 }
 
-TEST_F(RecordEditorTest, ARowDeletedByAnotherUserKeepsTheEditorOpenWithTheValues) {
+TEST_P(RecordEditorTest, ARowDeletedByAnotherUserKeepsTheEditorOpenWithTheValues) {
     EditRow(3, Then({{kEditor,
                       [&] {
-                          Other("delete from \"QUIRA_FIS.EMPRESA\" where CODIGO_EMPRESA = 3");
+                          OtherExec(QStringLiteral(
+                              "delete from QUIRA_FIS.EMPRESA where CODIGO_EMPRESA = 3"));
                           Type(editor_->DBEdit2, QStringLiteral("MUDADA"));
                           ClickWidget(editor_->B_Grava);
                       }},
@@ -368,12 +353,15 @@ TEST_F(RecordEditorTest, ARowDeletedByAnotherUserKeepsTheEditorOpenWithTheValues
     EXPECT_EQ(Field("NOME"), QStringLiteral("TERCEIRA"));
 }
 
-TEST_F(RecordEditorTest, ASaveDuringAnotherUsersWriteLockFailsThenSucceeds) {
+TEST_P(RecordEditorTest, ASaveDuringAnotherUsersWriteLockFailsThenSucceeds) {
     qint64 waited = -1;
     NewRow({{kEditor,
              [&] {
                  Type(editor_->DBEdit2, QStringLiteral("QUARTA"));
-                 Other("BEGIN IMMEDIATE");
+                 // The other user adds the same company and has not committed yet.
+                 OtherSession().StartTransaction();
+                 OtherExec(QStringLiteral("insert into QUIRA_FIS.EMPRESA (CODIGO_EMPRESA, "
+                                          "RAZAO_SOCIAL) values (4, 'OUTRA')"));
                  QElapsedTimer clock;
                  clock.start();
                  ClickWidget(editor_->B_Grava);
@@ -382,11 +370,11 @@ TEST_F(RecordEditorTest, ASaveDuringAnotherUsersWriteLockFailsThenSucceeds) {
             {kEditor,
              [&] {
                  ASSERT_EQ(errors_.size(), 1);
-                 EXPECT_TRUE(errors_[0].contains(QStringLiteral("locked")))
+                 EXPECT_TRUE(errors_[0].contains(QStringLiteral("em uso por outro usuário")))
                      << errors_[0].toStdString();
                  EXPECT_FALSE(InTransaction());
                  EXPECT_EQ(Stored().size(), 3);
-                 Other("COMMIT");
+                 OtherSession().Rollback();
                  ClickWidget(editor_->B_Grava);
              }}},
            30000);
@@ -394,3 +382,5 @@ TEST_F(RecordEditorTest, ASaveDuringAnotherUsersWriteLockFailsThenSucceeds) {
     EXPECT_EQ(errors_.size(), 1);
     EXPECT_EQ(Stored().last(), QStringLiteral("4|QUARTA"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordEditorTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -12,7 +12,7 @@ constexpr double kFooterTop =
 class DefaultPageTest : public ReportsFixture {};
 } // namespace
 
-TEST_F(DefaultPageTest, PageSettingsAndItemsWhereTheyWereDrawn) {
+TEST_P(DefaultPageTest, PageSettingsAndItemsWhereTheyWereDrawn) {
     TF_Relatorio_Default5 report;
     EXPECT_EQ(report.PageSizeMm(), QSizeF(210, 297));
     EXPECT_EQ(report.Orientation(), QPageLayout::Portrait);
@@ -73,7 +73,7 @@ TEST_F(DefaultPageTest, PageSettingsAndItemsWhereTheyWereDrawn) {
     EXPECT_NEAR(footerRule.rect.top(), kFooterTop + Mm(4 + 1.5), 0.05);
 }
 
-TEST_F(DefaultPageTest, NoLogoOrAFailedQueryLeavesTheFrameEmpty) {
+TEST_P(DefaultPageTest, NoLogoOrAFailedQueryLeavesTheFrameEmpty) {
     struct Case {
         const char* what;
         double company;
@@ -94,13 +94,15 @@ TEST_F(DefaultPageTest, NoLogoOrAFailedQueryLeavesTheFrameEmpty) {
     }
 }
 
-TEST_F(DefaultPageTest, ImageSwitchedOffNeverQueriesTheLogo) {
+TEST_P(DefaultPageTest, ImageSwitchedOffNeverQueriesTheLogo) {
     SetCompany(1);
     TF_Relatorio_Default5 report;
     report.QRImage1->SetEnabled(false);
     const std::vector<TReportPage> pages = report.Prepare();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].Find(QStringLiteral("QRImage1")), nullptr);
-    EXPECT_EQ(logoQueries_, 0);
+    EXPECT_EQ(LogoQueries(), 0);
     EXPECT_EQ(report.QRImage1->Tag(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DefaultPageTest, SuiteEngines::Both(), SuiteEngines::Name);

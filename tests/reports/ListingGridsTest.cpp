@@ -101,7 +101,7 @@ protected:
 } // namespace
 
 // The register screen's grid, with a hidden column and a title taken from the field.
-TEST_F(ListingGridsTest, PlainGridTakesEveryColumnAndGivesHiddenOnesNoRoom) {
+TEST_P(ListingGridsTest, PlainGridTakesEveryColumnAndGivesHiddenOnesNoRoom) {
     Open(RegisterQuery());
     TDBGrid* grid = PlainGrid();
     AddColumn(grid, QStringLiteral("Código"), 93, QStringLiteral("Código"));
@@ -120,7 +120,7 @@ TEST_F(ListingGridsTest, PlainGridTakesEveryColumnAndGivesHiddenOnesNoRoom) {
     EXPECT_EQ(listing_->Orientation(), QPageLayout::Portrait);
 }
 
-TEST_F(ListingGridsTest, GridWithoutDataSourceGivesNoColumns) {
+TEST_P(ListingGridsTest, GridWithoutDataSourceGivesNoColumns) {
     Open(RegisterQuery());
     TDBGrid* grid = PlainGrid();
     AddColumn(grid, QStringLiteral("Código"), 93);
@@ -133,7 +133,7 @@ TEST_F(ListingGridsTest, GridWithoutDataSourceGivesNoColumns) {
 
 // Strings and date-times print right-aligned in the table views, left in a plain grid; a
 // table view prints its hidden columns with their widths, a banded view leaves them out.
-TEST_F(ListingGridsTest, ViewsAndPlainGridDifferInAlignmentAndHiddenColumns) {
+TEST_P(ListingGridsTest, ViewsAndPlainGridDifferInAlignmentAndHiddenColumns) {
     Open(Query(QStringLiteral("select DATA, DOCUMENTO, VALOR from QUIRA_FIS.LANCAMENTO_CONTABIL "
                               "order by ID_LANCAMENTO")));
     struct Field {
@@ -176,7 +176,7 @@ TEST_F(ListingGridsTest, ViewsAndPlainGridDifferInAlignmentAndHiddenColumns) {
 
 // The demo register as the register screen lists it, as PDF; QUIRA_LISTING_PDF names a
 // file to keep it for a look.
-TEST_F(ListingGridsTest, RegisterListingAsPdf) {
+TEST_P(ListingGridsTest, RegisterListingAsPdf) {
     SetCompany(1);
     Open(RegisterQuery());
     TDBGrid* grid = PlainGrid();
@@ -194,7 +194,7 @@ TEST_F(ListingGridsTest, RegisterListingAsPdf) {
 
 // As the browse form's print action runs it: owned by the application, laid out from the
 // grid, titled, previewed until the user closes the window, freed.
-TEST_F(ListingGridsTest, PreviewAsThePrintActionRunsIt) {
+TEST_P(ListingGridsTest, PreviewAsThePrintActionRunsIt) {
     Open(RegisterQuery());
     TDBGrid* grid = PlainGrid();
     AddColumn(grid, QStringLiteral("Código"), 93, QStringLiteral("Código"));
@@ -219,3 +219,5 @@ TEST_F(ListingGridsTest, PreviewAsThePrintActionRunsIt) {
     delete F_Listagem5;
     EXPECT_EQ(F_Listagem5, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListingGridsTest, SuiteEngines::Both(), SuiteEngines::Name);

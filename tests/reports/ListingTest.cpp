@@ -42,7 +42,7 @@ QStringList Texts(const TReportPage& page, const QString& name) {
 }
 } // namespace
 
-TEST_F(ListingTest, RegisterColumnsInPortrait) {
+TEST_P(ListingTest, RegisterColumnsInPortrait) {
     SetCompany(1);
     auto q = RegisterQuery();
     TF_Listagem5& listing = NewListing();
@@ -117,7 +117,7 @@ TEST_F(ListingTest, RegisterColumnsInPortrait) {
 // Columns go in from the left 10 units apart while they fit; the first that does not fit
 // the portrait page turns it to landscape once; in landscape a column that still does not
 // fit is dropped and the next is placed after the last one that stayed.
-TEST_F(ListingTest, ColumnPlacingLandscapeAndDroppedColumns) {
+TEST_P(ListingTest, ColumnPlacingLandscapeAndDroppedColumns) {
     struct Case {
         const char* what;
         std::vector<int> widths;   // -1: a plain grid's hidden column
@@ -185,7 +185,7 @@ TEST_F(ListingTest, ColumnPlacingLandscapeAndDroppedColumns) {
     }
 }
 
-TEST_F(ListingTest, RightAlignedTypesFollowTheGridKind) {
+TEST_P(ListingTest, RightAlignedTypesFollowTheGridKind) {
     auto q = Query(QStringLiteral("select DATA, DOCUMENTO, VALOR, ID_LANCAMENTO from "
                                   "QUIRA_FIS.LANCAMENTO_CONTABIL order by ID_LANCAMENTO"));
     q->Open();
@@ -229,7 +229,7 @@ TEST_F(ListingTest, RightAlignedTypesFollowTheGridKind) {
         EXPECT_EQ(std::count(types->begin(), types->end(), TFieldType::ftMemo), 0);
 }
 
-TEST_F(ListingTest, EmptyDatasetOrNoneGivesOnePageWithHeaderAndFooter) {
+TEST_P(ListingTest, EmptyDatasetOrNoneGivesOnePageWithHeaderAndFooter) {
     auto empty = RegisterQuery(QStringLiteral("WHERE 1 = 0"));
     struct Case {
         const char* what;
@@ -258,7 +258,7 @@ TEST_F(ListingTest, EmptyDatasetOrNoneGivesOnePageWithHeaderAndFooter) {
 }
 
 // Also the logo: loaded once for the whole report, printed on every page.
-TEST_F(ListingTest, ManyRowsBreakIntoPagesWithColumnHeaderOnEach) {
+TEST_P(ListingTest, ManyRowsBreakIntoPagesWithColumnHeaderOnEach) {
     SetCompany(1);
     auto q = Query(QStringLiteral(
         "select T.CODIGO_HISTORICO \"Código\", T.DESCRICAO || ' / ' || H.CODIGO_HISTORICO "
@@ -299,15 +299,17 @@ TEST_F(ListingTest, ManyRowsBreakIntoPagesWithColumnHeaderOnEach) {
     q->Last();
     EXPECT_EQ(printed.last(), q->FieldByName(QStringLiteral("Descrição"))->AsString());
 
-    EXPECT_EQ(logoQueries_, 1);
+    EXPECT_EQ(LogoQueries(), 1);
     listing.Prepare(); // printed again after its preview: the first load stands
-    EXPECT_EQ(logoQueries_, 1);
+    EXPECT_EQ(LogoQueries(), 1);
     NewListing().Prepare();
-    EXPECT_EQ(logoQueries_, 2); // a new report loads again
+    EXPECT_EQ(LogoQueries(), 2); // a new report loads again
 }
 
-TEST_F(ListingTest, GlobalForgetsADestroyedListing) {
+TEST_P(ListingTest, GlobalForgetsADestroyedListing) {
     F_Listagem5 = &NewListing();
     listing_.reset();
     EXPECT_EQ(F_Listagem5, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListingTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "../support/EngineStatements.h"
 #include "../support/ReportPages.h"
 #include "../support/SuiteDbFixture.h"
-#include "platform/db/sqlite/SqliteApi.h"
 #include "platform/print/TReport.h"
 
 // The demo suite database, a way to set the session's company, and a count of the logo
 // queries that reach the engine.
-class ReportsFixture : public SuiteDbFixture {
+class ReportsFixture : public SuiteDbEngineFixture {
 protected:
     void SetUp() override {
-        SuiteDbFixture::SetUp();
-        SqliteApi::Trace(static_cast<sqlite3*>(host_->native), &trace_);
+        SuiteDbEngineFixture::SetUp();
+        engine_ = std::make_unique<EngineStatements>(host_);
     }
 
     void TearDown() override {
-        SqliteApi::Trace(static_cast<sqlite3*>(host_->native), nullptr);
-        SuiteDbFixture::TearDown();
+        engine_.reset();
+        SuiteDbEngineFixture::TearDown();
     }
 
     void SetCompany(double company) {
@@ -51,13 +51,9 @@ protected:
         return q;
     }
 
-    int logoQueries_ = 0;
+    // Queries of the company's logo that reached the engine.
+    int LogoQueries() const { return engine_->Naming(QStringLiteral("LOGOTIPO")); }
 
 private:
-    const SqliteApi::TTrace trace_ = [this](const QString& text) {
-        // Statements run inside triggers and routines come as comments.
-        if (!text.startsWith(QLatin1String("--")) &&
-            text.contains(QLatin1String("LOGOTIPO"), Qt::CaseInsensitive))
-            ++logoQueries_;
-    };
+    std::unique_ptr<EngineStatements> engine_;
 };

@@ -117,12 +117,7 @@ TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEn
 
 TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
     // Another workstation: its own session on the same database.
-    QuiraConnection* second = OpenHost();
-    ASSERT_NE(second, nullptr);
-    TDatabase other;
-    other.SetDatabaseName(QStringLiteral("Other"));
-    other.SetDriverName(QStringLiteral("ORACLE"));
-    other.SetHandle(QString::fromLatin1(second->driver), second->native);
+    TDatabase& other = OtherSession();
 
     TUpdateSQL upd;
     upd.ModifySQL().SetText(Text(kModify));
@@ -151,10 +146,6 @@ TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
         }
         return QStringLiteral("<no error>");
     };
-    auto otherExec = [&](const QString& sql) {
-        auto q = Query(sql, QStringLiteral("Other"));
-        q->ExecSQL();
-    };
     const QString description =
         QStringLiteral("select DESCRICAO from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 102");
 
@@ -164,7 +155,7 @@ TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
     main->FieldByName(QStringLiteral("Descrição"))->SetAsString(QStringLiteral("RECEBIDO"));
     main->Post();
     other.StartTransaction();
-    otherExec(QStringLiteral(
+    OtherExec(QStringLiteral(
         "update QUIRA_FIS.HISTORICO set DESCRICAO = DESCRICAO where CODIGO_HISTORICO = 102"));
     QElapsedTimer timer;
     timer.start();
@@ -183,7 +174,7 @@ TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
     main->Edit();
     main->FieldByName(QStringLiteral("Descrição"))->SetAsString(QStringLiteral("OUTRO"));
     main->Post();
-    otherExec(QStringLiteral("delete QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 160"));
+    OtherExec(QStringLiteral("delete QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = 160"));
     EXPECT_TRUE(saveError().contains(QStringLiteral("alterado ou excluído por outro usuário")));
     EXPECT_TRUE(main->UpdatesPending());
     EXPECT_EQ(Rows(QStringLiteral(
@@ -191,15 +182,13 @@ TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
               QStringList{QStringLiteral("0")});
 
     main.reset();
-    other.SetHandle(QString::fromLatin1(second->driver), nullptr);
-    quira_connection_close(second);
 }
 
-// What still differs on the server (engine error texts in the expectations, a column of a
-// scratch table): on the embedded engine only, for now.
+// The message table read with the embedded engine's own error texts (the server's are read
+// by TheUserReadsTheSameMessageForTheSameFaultOnEitherEngine): embedded engine only.
 class ServerStatementsEmbeddedTest : public ServerStatementsTest {};
 
-TEST_P(ServerStatementsEmbeddedTest, CommonRoutinesStatements) {
+TEST_P(ServerStatementsTest, CommonRoutinesStatements) {
     // NomeEmpresa: the name as stored, column NOME.
     auto nome = Query(QStringLiteral(
         "select RAZAO_SOCIAL NOME from QUIRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
@@ -321,7 +310,7 @@ TEST_P(ServerStatementsTest, BrowseStatementKeepsEntriesWithoutReversal) {
               QStringList{});
 }
 
-TEST_P(ServerStatementsEmbeddedTest, SearchStatementsMindLetterCaseAndAccents) {
+TEST_P(ServerStatementsTest, SearchStatementsMindLetterCaseAndAccents) {
     // The register editor's pick list, wrapped as the search form wraps it.
     const QString picklist = QStringLiteral("SELECT codigo_historico \"Código\",descricao "
                                             "\"Descrição\", tipo \"Tipo\" FROM QUIRA_FIS.HISTORICO "
@@ -386,7 +375,7 @@ TEST_P(ServerStatementsTest, FilterBuilderStatements) {
               QStringList{"9"});
 }
 
-TEST_P(ServerStatementsEmbeddedTest, RegisterChangesThroughTheCachedUpdates) {
+TEST_P(ServerStatementsTest, RegisterChangesThroughTheCachedUpdates) {
     TUpdateSQL upd;
     upd.ModifySQL().SetText(Text(kModify));
     upd.InsertSQL().SetText(Text(kInsert));
@@ -439,17 +428,27 @@ TEST_P(ServerStatementsEmbeddedTest, RegisterChangesThroughTheCachedUpdates) {
                                   "where ID_HISTORICO = 61")),
               QStringList{"ESTORNO DE TARIFAS|0"});
 
-    // The database's own rules: a taken code, a missing description, an unknown link.
+    // The database's own rules: a taken code, a missing description, an unknown link, in
+    // each engine's own words.
     struct Case {
         const char* field;
         QVariant value;
-        const char* error;
+        const char* embedded;
+        const char* server;
     } cases[] = {
-        {"Código", 101, "UNIQUE constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO"},
-        {"Descrição", QString(), "NOT NULL constraint failed: QUIRA_FIS.HISTORICO.DESCRICAO"},
-        {"ID_HISTORICO_ESTORNO", 999, "FOREIGN KEY constraint failed"},
-        {"Tipo", QStringLiteral("X"), "CHECK constraint failed: CK_HISTORICO_TIPO"},
-        {"ID_HISTORICO_ESTORNO", 61, "CHECK constraint failed: CK_HISTORICO_ESTORNO"},
+        {"Código", 101, "UNIQUE constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO",
+         "duplicate key value violates unique constraint \"uk_historico_codigo\""},
+        {"Descrição", QString(), "NOT NULL constraint failed: QUIRA_FIS.HISTORICO.DESCRICAO",
+         "null value in column \"descricao\" of relation \"historico\" violates not-null "
+         "constraint"},
+        {"ID_HISTORICO_ESTORNO", 999, "FOREIGN KEY constraint failed",
+         "insert or update on table \"historico\" violates foreign key constraint "
+         "\"fk_historico_estorno\""},
+        {"Tipo", QStringLiteral("X"), "CHECK constraint failed: CK_HISTORICO_TIPO",
+         "new row for relation \"historico\" violates check constraint \"ck_historico_tipo\""},
+        {"ID_HISTORICO_ESTORNO", 61, "CHECK constraint failed: CK_HISTORICO_ESTORNO",
+         "new row for relation \"historico\" violates check constraint "
+         "\"ck_historico_estorno\""},
     };
     for (const auto& c : cases) {
         main->Edit();
@@ -459,7 +458,7 @@ TEST_P(ServerStatementsEmbeddedTest, RegisterChangesThroughTheCachedUpdates) {
             apply();
             ADD_FAILURE() << c.field;
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.error));
+            EXPECT_EQ(e.Message(), QString::fromUtf8(OnServer() ? c.server : c.embedded));
         }
         main->CancelUpdates();
     }

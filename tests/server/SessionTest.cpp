@@ -31,9 +31,6 @@ protected:
     std::unique_ptr<TDatabase> other_;
 };
 
-// The routines' answers to bad arguments still differ on the server: embedded engine only.
-class SessionEmbeddedTest : public SessionTest {};
-
 TEST_P(SessionTest, HandOverRowsAreReadAndDeletedLeavingOtherRows) {
     Exec(
         QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
@@ -118,15 +115,21 @@ TEST_P(SessionTest, AccountingInconsistenciesSurviveTheRollbackAndAreStoredOnReq
     EXPECT_EQ(Rows(inconsistencies), QStringList{});
 }
 
-TEST_P(SessionEmbeddedTest, RoutinesRefuseBadArguments) {
+TEST_P(SessionTest, RoutinesRefuseBadArguments) {
+    // A call with the wrong number of arguments, in each engine's own words.
+    const char* const wrongCount = "wrong number of arguments to function "
+                                   "QUIRA.PKG_QUIRA.SET_EMPRESA()";
+    const char* const twoArguments =
+        OnServer() ? "function quira.pkg_quira$set_empresa(integer, integer) does not exist"
+                   : wrongCount;
+    const char* const noArgument =
+        OnServer() ? "function quira.pkg_quira$set_empresa() does not exist" : wrongCount;
     struct Case {
         const char* sql;
         const char* error;
     } cases[] = {
-        {"BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(1, 2); END;",
-         "wrong number of arguments to function QUIRA.PKG_QUIRA.SET_EMPRESA()"},
-        {"BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA; END;",
-         "wrong number of arguments to function QUIRA.PKG_QUIRA.SET_EMPRESA()"},
+        {"BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(1, 2); END;", twoArguments},
+        {"BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA; END;", noArgument},
         {"BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA('um'); END;",
          "ORA-06502: PL/SQL: erro numérico ou de valor"},
         {"BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(2); QUIRA.PKG_QUIRA.SET_EMPRESA('x'); END;",
@@ -137,9 +140,10 @@ TEST_P(SessionEmbeddedTest, RoutinesRefuseBadArguments) {
     for (const auto& c : cases)
         EXPECT_EQ(Error(QString::fromUtf8(c.sql)), QString::fromUtf8(c.error)) << c.sql;
     // A block is one statement: what it wrote before failing is undone (the package's
-    // variables are not data, and keep what the first call set, as on Oracle).
+    // variables are not data, and keep what the first call set, as on Oracle; the server
+    // keeps them as session settings, which go back with the failing statement).
     EXPECT_EQ(Rows(QStringLiteral("select QUIRA.PKG_QUIRA.GET_EMPRESA from dual")),
-              QStringList{"2"});
+              QStringList{OnServer() ? "" : "2"});
     EXPECT_EQ(Error(QStringLiteral("BEGIN DELETE QUIRA_FIS.HISTORICO WHERE CODIGO_HISTORICO = 160; "
                                    "QUIRA.PKG_QUIRA.SET_EMPRESA('x'); END;")),
               QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor"));
@@ -202,7 +206,7 @@ protected:
     std::unique_ptr<TDatabase> own_;
 };
 
-// A file's own checks, and the wrong-password delay read from the file: embedded only.
+// A file's own check: embedded only.
 class QuiraEngineEmbeddedTest : public QuiraEngineTest {};
 
 TEST_P(QuiraEngineTest, ConnectsByItselfAndRunsTheAfterConnectStep) {
@@ -217,7 +221,7 @@ TEST_P(QuiraEngineTest, ConnectsByItselfAndRunsTheAfterConnectStep) {
               QStringList{""});
 }
 
-TEST_P(QuiraEngineEmbeddedTest, AWrongPasswordFailsTheConnectionLikeOracle) {
+TEST_P(QuiraEngineTest, AWrongPasswordFailsTheConnectionLikeOracle) {
     AfterConnect(QStringLiteral("s3nh@ forte"));
     auto q = Query(QStringLiteral("select 1 from dual"), QStringLiteral("Own"));
     try {
@@ -229,10 +233,17 @@ TEST_P(QuiraEngineEmbeddedTest, AWrongPasswordFailsTheConnectionLikeOracle) {
             QStringLiteral("ORA-01979: senha ausente ou inválida para a atribuição 'QUIRA_USER'"));
     }
     EXPECT_FALSE(own_->Connected());
-    // The password is nowhere in the file in the clear.
-    QFile file(path_);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("s3nh@ Forte"));
+    // The password is nowhere in the database in the clear.
+    QByteArray stored;
+    if (OnServer()) {
+        stored = PgCluster::Shared()->Dump(SuiteEngines::ServerDatabaseName(path_));
+        EXPECT_TRUE(stored.contains("quira_fis.historico")); // the dump holds the database
+    } else {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        stored = file.readAll();
+    }
+    EXPECT_FALSE(stored.contains("s3nh@ Forte"));
 }
 
 TEST_P(QuiraEngineTest, ARoleWithoutPasswordIsRefusedLikeAWrongPassword) {
@@ -265,7 +276,5 @@ TEST_P(QuiraEngineEmbeddedTest, AForeignFileIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, SessionTest, SuiteEngines::Both(), SuiteEngines::Name);
 INSTANTIATE_TEST_SUITE_P(Engines, QuiraEngineTest, SuiteEngines::Both(), SuiteEngines::Name);
-INSTANTIATE_TEST_SUITE_P(Embedded, SessionEmbeddedTest, ::testing::Values(SuiteEngines::kSqlite),
-                         SuiteEngines::Name);
 INSTANTIATE_TEST_SUITE_P(Embedded, QuiraEngineEmbeddedTest,
                          ::testing::Values(SuiteEngines::kSqlite), SuiteEngines::Name);

@@ -126,6 +126,19 @@ public:
         return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
     }
 
+    // Everything a database holds, as pg_dump writes it (schema and rows).
+    QByteArray Dump(const QString& database) const {
+        QProcess dump;
+        dump.setProcessEnvironment(CleanEnvironment());
+        dump.start(bin_ + QStringLiteral("/pg_dump"), {ConnectionString(database)});
+        dump.waitForFinished(-1);
+        if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0)
+            throw std::runtime_error(QStringLiteral("pg_dump failed: %1")
+                                         .arg(QString::fromUtf8(dump.readAllStandardError()))
+                                         .toStdString());
+        return dump.readAllStandardOutput();
+    }
+
     // The server's log so far (for a failing test's message).
     QString Log() const {
         QFile file(dir_.filePath(QStringLiteral("server.log")));

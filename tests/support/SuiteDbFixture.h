@@ -32,6 +32,8 @@ protected:
     }
 
     void TearDown() override {
+        otherSession_.reset();
+        if (otherHost_) quira_connection_close(otherHost_);
         database_.reset();
         quira_connection_close(host_);
     }
@@ -44,6 +46,23 @@ protected:
                   QUIRA_OK)
             << error;
         return c;
+    }
+
+    // Another workstation's session on the same database, reached through the alias
+    // "Other" in the dialect the module speaks.
+    TDatabase& OtherSession() {
+        if (!otherSession_) {
+            otherHost_ = OpenHost();
+            otherSession_ = std::make_unique<TDatabase>();
+            otherSession_->SetDatabaseName(QStringLiteral("Other"));
+            otherSession_->SetDriverName(QStringLiteral("ORACLE"));
+            otherSession_->SetHandle(QString::fromLatin1(otherHost_->driver), otherHost_->native);
+        }
+        return *otherSession_;
+    }
+    void OtherExec(const QString& sql) {
+        OtherSession();
+        Query(sql, QStringLiteral("Other"))->ExecSQL();
     }
 
     std::unique_ptr<TQuery> Query(const QString& sql,
@@ -92,6 +111,8 @@ protected:
     QString path_;
     QuiraConnection* host_ = nullptr;
     std::unique_ptr<TDatabase> database_;
+    QuiraConnection* otherHost_ = nullptr;
+    std::unique_ptr<TDatabase> otherSession_;
 };
 
 // The same on the engine the test's parameter names (SuiteEngines::Both()).
@@ -101,5 +122,10 @@ protected:
     const char* Engine() const override { return GetParam(); }
     bool OnServer() const {
         return QString::fromLatin1(GetParam()) == QLatin1String(SuiteEngines::kPostgres);
+    }
+    // Runs the server's own SQL on this database as its superuser, past the layer (a fault
+    // a test sets up); gives psql's output.
+    QString ServerSql(const QString& sql) {
+        return PgCluster::Shared()->Psql(SuiteEngines::ServerDatabaseName(path_), sql);
     }
 };

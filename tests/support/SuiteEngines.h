@@ -54,6 +54,13 @@ inline QString NewDemoDatabase(const char* engine, const TempFolder& folder, QSt
     return cluster->CreateDatabase(demoTemplate);
 }
 
+// The name of a database on the cluster, from the connection string NewDemoDatabase gave.
+inline QString ServerDatabaseName(const QString& connection) {
+    for (const QString& pair : connection.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (pair.startsWith(QLatin1String("dbname="))) return pair.mid(7);
+    return {};
+}
+
 // Flags that open the database NewDemoDatabase gave: the file is created on first use, the
 // server's objects are already there.
 inline int OpenFlags(const char* engine) {

@@ -7,7 +7,9 @@
 class TempFolder {
 public:
     TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/quira-test-XXXXXX")) {}
-    QString Path(const QString& name = {}) const { return name.isEmpty() ? dir_.path() : dir_.filePath(name); }
+    QString Path(const QString& name = {}) const {
+        return name.isEmpty() ? dir_.path() : dir_.filePath(name);
+    }
 
 private:
     QTemporaryDir dir_;
