@@ -23,7 +23,10 @@
 // A throwaway PostgreSQL cluster for tests: made in a temporary folder, with its own socket
 // directory, listening on that socket only, and removed at the end of the test program.
 // One cluster serves a whole test program (started on first use, so programs that never ask
-// for it pay nothing); each test makes a fresh database in it.
+// for it pay nothing); each test makes a fresh database in it. Under ctest one cluster serves
+// the whole run: a set-up step (pg_test_cluster start) starts it with a demo suite database
+// to copy and leaves a note of where it is (kSharedNote); test programs find the note and
+// use that cluster, dropping the databases they made when they end.
 //
 //     PG_CLUSTER_OR_SKIP(cluster);
 //     const QString conninfo = cluster->CreateDatabase();
@@ -43,10 +46,52 @@ public:
         std::call_once(State().once, [] {
             const QString bin = FindPrograms();
             if (bin.isEmpty()) return;
-            State().cluster.reset(new PgCluster(bin));
+            State().cluster = Attach(QString::fromUtf8(kSharedNote));
+            if (!State().cluster) State().cluster.reset(new PgCluster(bin));
         });
         return State().cluster.get();
     }
+
+    // Where the run's shared cluster is noted (a file in the build tree).
+    // (none outside the test programs: a benchmark starts its own).
+#ifdef QUIRA_TEST_PG_CLUSTER_NOTE
+    static constexpr const char* kSharedNote = QUIRA_TEST_PG_CLUSTER_NOTE;
+#else
+    static constexpr const char* kSharedNote = "";
+#endif
+
+    // The set-up step of a run: starts a cluster that outlives this program, watched by
+    // `watched` (it goes when that process has gone), and returns it; Note() then writes
+    // where it is.
+    static std::unique_ptr<PgCluster> StartForRun(pid_t watched) {
+        const QString bin = FindPrograms();
+        if (bin.isEmpty()) throw std::runtime_error(MissingReason().toStdString());
+        return std::unique_ptr<PgCluster>(new PgCluster(bin, watched));
+    }
+    void Note(const QString& file, const QString& demoTemplate) const {
+        QFile note(file + QStringLiteral(".part"));
+        if (!note.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the cluster's note");
+        note.write(QStringList{bin_, socketDir_, QString::number(port_), demoTemplate}
+                       .join(QLatin1Char('\n'))
+                       .toUtf8());
+        note.close();
+        QFile::remove(file);
+        if (!note.rename(file)) throw std::runtime_error("cannot write the cluster's note");
+    }
+    // The clean-up step of a run: stops the noted cluster and removes it and the note.
+    static void StopForRun(const QString& file) {
+        std::unique_ptr<PgCluster> cluster = Attach(file);
+        QFile::remove(file);
+        if (!cluster) return;
+        cluster->attached_ = false; // stopped and removed as if it were ours
+        cluster->started_ = true;
+        cluster->removeFolder_ = true;
+    }
+
+    // A suite database with the demo rows that the run's set-up made, to copy; empty when
+    // this program has a cluster of its own.
+    QString DemoTemplate() const { return demoTemplate_; }
 
     // Why Shared() gives null.
     static QString MissingReason() {
@@ -60,6 +105,19 @@ public:
     static void StopShared() { State().cluster.reset(); }
 
     ~PgCluster() {
+        if (attached_) {
+            // The run's cluster stays; what this program made in it goes.
+            QString drop;
+            for (const QString& name : made_)
+                drop += QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE);\n").arg(name);
+            if (!drop.isEmpty()) {
+                try {
+                    Psql(QStringLiteral("postgres"), drop);
+                } catch (const std::exception&) {
+                }
+            }
+            return;
+        }
         if (started_) {
             Run(ServerCommand(QStringList{bin_ + QStringLiteral("/pg_ctl"), QStringLiteral("-D"),
                                           DataDir(), QStringLiteral("-s"), QStringLiteral("-w"),
@@ -67,13 +125,14 @@ public:
                                           QStringLiteral("stop")}),
                 nullptr);
         }
-        // The folder goes with dir_; the watchdog then finds nothing left to do.
+        // The folder goes with temp_; the watchdog then finds nothing left to do.
+        if (removeFolder_) QDir(socketDir_).removeRecursively();
     }
 
     PgCluster(const PgCluster&) = delete;
     PgCluster& operator=(const PgCluster&) = delete;
 
-    QString SocketDir() const { return dir_.path(); }
+    QString SocketDir() const { return socketDir_; }
     int Port() const { return port_; }
     QString Programs() const { return bin_; }
     static QString SuperUser() { return QStringLiteral("postgres"); }
@@ -101,7 +160,10 @@ public:
     // A name for a database that nothing uses yet (for a test that builds a template).
     QString NewDatabaseName() {
         static std::atomic<int> counter{0};
-        return QStringLiteral("test_%1").arg(++counter);
+        const QString name = QStringLiteral("test_%1_%2").arg(getpid()).arg(++counter);
+        std::lock_guard<std::mutex> lock(madeMutex_);
+        made_ << name;
+        return name;
     }
 
     // Runs SQL through psql as the superuser, stopping at the first error; gives psql's
@@ -141,7 +203,7 @@ public:
 
     // The server's log so far (for a failing test's message).
     QString Log() const {
-        QFile file(dir_.filePath(QStringLiteral("server.log")));
+        QFile file(socketDir_ + QStringLiteral("/server.log"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -172,19 +234,44 @@ private:
         return state;
     }
 
-    explicit PgCluster(const QString& bin)
-        : bin_(bin), dir_(TempRoot() + QStringLiteral("/quira-pg-XXXXXX")) {
-        if (!dir_.isValid()) throw std::runtime_error("cannot make the cluster's folder");
+    // The run's cluster, from its note; null when there is none or it does not answer.
+    static std::unique_ptr<PgCluster> Attach(const QString& file) {
+        QFile note(file);
+        if (!note.open(QIODevice::ReadOnly)) return nullptr;
+        const QStringList lines = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'));
+        if (lines.size() < 4) return nullptr;
+        std::unique_ptr<PgCluster> cluster(new PgCluster(lines[0], lines[1], lines[2].toInt()));
+        cluster->demoTemplate_ = lines[3];
+        QString output;
+        if (!Run({cluster->bin_ + QStringLiteral("/pg_isready"), QStringLiteral("-q"),
+                  QStringLiteral("-h"), cluster->socketDir_, QStringLiteral("-p"), lines[2]},
+                 &output))
+            return nullptr;
+        return cluster;
+    }
+
+    PgCluster(const QString& bin, const QString& dir, int port)
+        : bin_(bin), socketDir_(dir), attached_(true), port_(port) {
+        asRoot_ = geteuid() == 0;
+    }
+
+    explicit PgCluster(const QString& bin, pid_t watched = getpid())
+        : bin_(bin),
+          temp_(std::make_unique<QTemporaryDir>(TempRoot() + QStringLiteral("/quira-pg-XXXXXX"))) {
+        if (!temp_->isValid()) throw std::runtime_error("cannot make the cluster's folder");
+        socketDir_ = temp_->path();
+        // A run's cluster outlives the program that starts it.
+        if (watched != getpid()) temp_->setAutoRemove(false);
         asRoot_ = geteuid() == 0;
         if (asRoot_) {
             if (!getpwnam("postgres"))
                 throw std::runtime_error(
                     "running as root needs the unprivileged user `postgres` for the server "
                     "(the postgresql package creates it)");
-            Must(QStringList{QStringLiteral("chown"), QStringLiteral("postgres:"), dir_.path()});
+            Must(QStringList{QStringLiteral("chown"), QStringLiteral("postgres:"), socketDir_});
         }
         port_ = FreePort();
-        StartWatchdog();
+        StartWatchdog(watched);
         // initdb takes a couple of seconds: a finished one is kept beside the clusters and
         // copied, which takes a fraction of that.
         Must(QStringList{QStringLiteral("cp"), QStringLiteral("-a"), InitializedTemplate(),
@@ -193,24 +280,25 @@ private:
             QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -p %2 "
                            "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
                            "-c max_connections=60 -c shared_buffers=32MB")
-                .arg(dir_.path())
+                .arg(socketDir_)
                 .arg(port_);
         QString output;
         if (!Run(ServerCommand(QStringList{bin_ + QStringLiteral("/pg_ctl"), QStringLiteral("-D"),
                                            DataDir(), QStringLiteral("-s"), QStringLiteral("-w"),
                                            QStringLiteral("-t"), QStringLiteral("60"),
                                            QStringLiteral("-l"),
-                                           dir_.filePath(QStringLiteral("server.log")),
+                                           socketDir_ + QStringLiteral("/server.log"),
                                            QStringLiteral("-o"), options, QStringLiteral("start")}),
                  &output)) {
             throw std::runtime_error(QStringLiteral("the test cluster did not start: %1\n%2")
                                          .arg(output, Log())
                                          .toStdString());
         }
-        started_ = true;
+        // A run's cluster is stopped by the run's clean-up step (or the watchdog).
+        started_ = watched == getpid();
     }
 
-    QString DataDir() const { return dir_.filePath(QStringLiteral("data")); }
+    QString DataDir() const { return socketDir_ + QStringLiteral("/data"); }
 
     // As root the server's user must reach the folder: a private TMPDIR would not do.
     static QString TempRoot() {
@@ -233,7 +321,7 @@ private:
         const QString final =
             TempRoot() + QStringLiteral("/quira-pg-initdb-%1-%2").arg(geteuid()).arg(key);
         if (QFileInfo::exists(final + QStringLiteral("/PG_VERSION"))) return final;
-        const QString scratch = dir_.filePath(QStringLiteral("initdb"));
+        const QString scratch = socketDir_ + QStringLiteral("/initdb");
         QString output;
         if (!Run(ServerCommand(QStringList{bin_ + QStringLiteral("/initdb"), QStringLiteral("-D"),
                                            scratch, QStringLiteral("-U"), SuperUser(),
@@ -302,8 +390,9 @@ private:
         return port;
     }
 
-    // Stops the server and removes the folder once this process has ended, however it ends.
-    void StartWatchdog() const {
+    // Stops the server and removes the folder once the watched process (this one, or the
+    // run's) has ended, however it ends.
+    void StartWatchdog(pid_t watched) const {
         auto quote = [](const QString& s) {
             QString q = s;
             q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
@@ -315,18 +404,26 @@ private:
         for (QString& part : stop)
             part = quote(part);
         const QString script =
-            QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
+            // Holding none of the caller's output: a runner waits for its output to close.
+            QStringLiteral("exec </dev/null >/dev/null 2>&1; "
+                           "while kill -0 %1 2>/dev/null; do sleep 1; done; "
                            "if [ -f %2/postmaster.pid ]; then %3 >/dev/null 2>&1; fi; rm -rf %4")
-                .arg(getpid())
-                .arg(quote(DataDir()), stop.join(QLatin1Char(' ')), quote(dir_.path()));
+                .arg(watched)
+                .arg(quote(DataDir()), stop.join(QLatin1Char(' ')), quote(socketDir_));
         QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
     }
 
     QString bin_;
-    QTemporaryDir dir_;
+    std::unique_ptr<QTemporaryDir> temp_; // a cluster of this program's: its folder
+    QString socketDir_;                   // the cluster's folder, also its socket directory
+    bool removeFolder_ = false;
+    QString demoTemplate_;
     bool asRoot_ = false;
     bool started_ = false;
+    bool attached_ = false; // the run's cluster, not this program's
     int port_ = 0;
+    std::mutex madeMutex_;
+    QStringList made_; // databases this program made
 };
 
 // Stops the shared cluster at the end of the test program, failed tests or not.

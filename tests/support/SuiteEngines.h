@@ -35,7 +35,7 @@ inline QString NewDemoDatabase(const char* engine, const TempFolder& folder, QSt
         reason = PgCluster::MissingReason();
         return {};
     }
-    static QString demoTemplate;
+    static QString demoTemplate = cluster->DemoTemplate();
     if (demoTemplate.isEmpty()) {
         const QString name = cluster->NewDatabaseName();
         cluster->Psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));

@@ -83,7 +83,7 @@ protected:
     void SetUp() override {
         cluster_ = PgCluster::Shared();
         if (!cluster_) GTEST_SKIP() << PgCluster::MissingReason().toStdString();
-        static QString demoTemplate;
+        static QString demoTemplate = cluster_->DemoTemplate();
         if (demoTemplate.isEmpty()) {
             const QString name = cluster_->NewDatabaseName();
             cluster_->Psql(QStringLiteral("postgres"),
