@@ -16,6 +16,7 @@
 #include "platform/db/sqlite/SqliteDriver.h"
 
 #include "BenchData.h"
+#include "LayerRead.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,11 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct TTotals {
-    long long rows = 0, checksum = 0;
-    double payload = 0;
-};
 
 // The engine's loop: step and read every column as its type. With `values`, text cells
 // become QStrings, as the layer hands them out.
@@ -79,39 +75,6 @@ std::unique_ptr<TQuery> NewQuery() {
     query->SetDatabaseName(QStringLiteral("Data_Base"));
     query->SQL().Add(QString::fromUtf8(BenchData::kSelect));
     return query;
-}
-
-// Every field of every row, each read by its kind.
-TTotals LayerRead(TQuery& query) {
-    TTotals t;
-    enum Kind { kWhole, kFraction, kText };
-    std::vector<std::pair<TField*, Kind>> fields;
-    for (int c = 0; c < query.FieldCount(); ++c) {
-        TField* f = query.Fields(c);
-        const TFieldType type = f->DataType();
-        const bool fraction = type == TFieldType::ftFloat || type == TFieldType::ftCurrency ||
-                              type == TFieldType::ftBCD;
-        fields.emplace_back(f, fraction ? kFraction : f->IsNumeric() ? kWhole : kText);
-    }
-    for (query.First(); !query.Eof(); query.Next()) {
-        ++t.rows;
-        for (const auto& [f, kind] : fields) {
-            switch (kind) {
-            case kWhole:
-                t.checksum += f->AsInteger();
-                break;
-            case kFraction:
-                t.checksum += (long long)f->AsFloat();
-                break;
-            case kText: {
-                const QString s = f->AsString();
-                t.checksum += s.isEmpty() ? 0 : s.at(0).unicode();
-                break;
-            }
-            }
-        }
-    }
-    return t;
 }
 
 double Median(std::vector<double> v) {

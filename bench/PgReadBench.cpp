@@ -4,6 +4,7 @@
 //
 //   build/bench/bench_db_read_pg [rows] [passes]   (default 1,000,000 rows, 5 passes)
 #include "../tests/support/PgCluster.h"
+#include "LayerRead.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/postgres/PgApi.h"
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
     const double firstSingle = singles[singles.size() / 2];
     const double cancelSingle = cancels[cancels.size() / 2];
 
-    // The same rows through the data-access layer: open, walk, read every field's value.
+    // The same rows through the data-access layer: open, walk, read every field by its kind
+    // (a whole number, a fraction, a text), as a screen reads it.
     TDatabase database;
     database.SetDatabaseName(QStringLiteral("Data_Base"));
     database.Params().Add(QStringLiteral("ENGINE=POSTGRESQL"));
@@ -172,31 +174,9 @@ int main(int argc, char** argv) {
         query.SetDatabaseName(QStringLiteral("Data_Base"));
         query.SQL().Add(QString::fromUtf8(kSelect));
         query.Open();
-        layerCount = layerChecksum = 0;
-        std::vector<TField*> fields;
-        for (int c = 0; c < query.FieldCount(); ++c)
-            fields.push_back(query.Fields(c));
-        for (query.First(); !query.Eof(); query.Next()) {
-            ++layerCount;
-            for (TField* f : fields) {
-                const QVariant v = f->Value();
-                switch (v.typeId()) {
-                case QMetaType::LongLong:
-                    layerChecksum += v.toLongLong();
-                    break;
-                case QMetaType::Double:
-                    layerChecksum += (long long)v.toDouble();
-                    break;
-                case QMetaType::QString: {
-                    const QString s = v.toString();
-                    layerChecksum += s.isEmpty() ? 0 : s.at(0).unicode();
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-        }
+        const TTotals t = LayerRead(query);
+        layerCount = t.rows;
+        layerChecksum = t.checksum;
     });
     // The driver alone: every row's cells as the layer takes them, without the layer.
     long long driverCount = 0;

@@ -236,6 +236,7 @@ private:
 
     // The run's cluster, from its note; null when there is none or it does not answer.
     static std::unique_ptr<PgCluster> Attach(const QString& file) {
+        if (file.isEmpty()) return nullptr;
         QFile note(file);
         if (!note.open(QIODevice::ReadOnly)) return nullptr;
         const QStringList lines = QString::fromUtf8(note.readAll()).split(QLatin1Char('\n'));

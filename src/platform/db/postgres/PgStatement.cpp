@@ -1,5 +1,7 @@
 #include "PgStatement.h"
 
+#include "platform/db/TRowStore.h"
+
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variants.h"
 
@@ -559,6 +561,31 @@ std::string_view TPgStatement::CellBytes(int column) const {
         return std::string_view(PQgetvalue(res_.get(), row_, column),
                                 size_t(PQgetlength(res_.get(), row_, column)));
     return Cell(column).bytes;
+}
+
+void TPgStatement::WriteRow(TRowStore& store) const {
+    // Each cell read once, straight into the store.
+    const int n = int(kinds_.size());
+    for (int c = 0; c < n; ++c) {
+        const TCell cell = Cell(c);
+        switch (cell.type) {
+        case TCellType::Null:
+            store.PutNull();
+            break;
+        case TCellType::Integer:
+            store.PutInteger(cell.integer);
+            break;
+        case TCellType::Float:
+            store.PutFloat(cell.real);
+            break;
+        case TCellType::Text:
+            store.PutText(cell.bytes);
+            break;
+        case TCellType::Blob:
+            store.PutBlob(cell.bytes);
+            break;
+        }
+    }
 }
 
 void TPgStatement::ReadRow(std::vector<TCell>& cells) const {

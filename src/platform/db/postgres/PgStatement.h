@@ -30,6 +30,7 @@ public:
     double CellFloat(int column) const override;
     std::string_view CellBytes(int column) const override;
     void ReadRow(std::vector<TCell>& cells) const override;
+    void WriteRow(TRowStore& store) const override;
 
     // The read transaction ends: the rest of the cursor's rows are read now.
     void DrainToMemory();
