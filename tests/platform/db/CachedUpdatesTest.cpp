@@ -6,10 +6,11 @@
 
 // A query as the browse screens hold it: cached updates and an update object whose
 // statements bind result columns and OLD_ values.
-class CachedUpdatesTest : public DbFixture {
+class CachedUpdatesTest : public DbEngineFixture {
 protected:
     void SetUp() override {
-        DbFixture::SetUp();
+        DbEngineFixture::SetUp();
+        if (IsSkipped()) return;
         upd_ = std::make_unique<TUpdateSQL>();
         upd_->ModifySQL().SetText(
             QStringLiteral("update ITEM set CODE = :\"Código\", NAME = :NAME where ID = :OLD_ID"));
@@ -23,12 +24,7 @@ protected:
         q_->Open();
     }
 
-    QString Names() {
-        auto q = Query(QStringLiteral(
-            "SELECT GROUP_CONCAT(NAME, ',') FROM (SELECT NAME FROM ITEM ORDER BY ID)"));
-        q->Open();
-        return q->Fields(0)->AsString();
-    }
+    QString Names() { return Joined(QStringLiteral("SELECT NAME FROM ITEM ORDER BY ID")); }
 
     QString Listed() {
         QStringList names;
@@ -49,7 +45,7 @@ protected:
     std::unique_ptr<TQuery> q_;
 };
 
-TEST_F(CachedUpdatesTest, InsertModifyDeleteWaitInTheCacheUntilApplied) {
+TEST_P(CachedUpdatesTest, InsertModifyDeleteWaitInTheCacheUntilApplied) {
     q_->Locate(QStringLiteral("ID"), {2});
     SetName(QStringLiteral("BANCO"));
     q_->Last();
@@ -83,7 +79,7 @@ TEST_F(CachedUpdatesTest, InsertModifyDeleteWaitInTheCacheUntilApplied) {
               QStringLiteral("novo 2"));
 }
 
-TEST_F(CachedUpdatesTest, CancelUpdatesRestoresEveryRow) {
+TEST_P(CachedUpdatesTest, CancelUpdatesRestoresEveryRow) {
     SetName(QStringLiteral("mudado"));
     q_->Next();
     q_->Delete();
@@ -99,7 +95,7 @@ TEST_F(CachedUpdatesTest, CancelUpdatesRestoresEveryRow) {
     EXPECT_EQ(Listed(), QStringLiteral("caixa,banco,clientes"));
 }
 
-TEST_F(CachedUpdatesTest, AChangeThatReachesNoRowIsAnErrorAndRollbackKeepsTheCache) {
+TEST_P(CachedUpdatesTest, AChangeThatReachesNoRowIsAnErrorAndRollbackKeepsTheCache) {
     SetName(QStringLiteral("meu valor"));
     // Someone else removes the row after it was read.
     auto other = Query(QStringLiteral("DELETE FROM ITEM WHERE ID = 1"));
@@ -132,7 +128,7 @@ TEST_F(CachedUpdatesTest, AChangeThatReachesNoRowIsAnErrorAndRollbackKeepsTheCac
     EXPECT_EQ(Names(), QStringLiteral("banco,clientes"));
 }
 
-TEST_F(CachedUpdatesTest, CommentOnlyStatementsKeepRowsLocal) {
+TEST_P(CachedUpdatesTest, CommentOnlyStatementsKeepRowsLocal) {
     TUpdateSQL local;
     local.ModifySQL().Add(QStringLiteral("/* inserido para permitir alterar */"));
     local.InsertSQL().Add(QStringLiteral("/* inserido para permitir inserir */"));
@@ -162,10 +158,10 @@ TEST_F(CachedUpdatesTest, CommentOnlyStatementsKeepRowsLocal) {
     EXPECT_THROW(criteria->ApplyUpdates(), EDatabaseError);
 }
 
-TEST_F(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
-    ScratchDb::Exec(
-        path_, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-               "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
+TEST_P(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
+    Raw(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n"));
     auto list = Query(QStringLiteral("SELECT ID, NAME FROM ITEM")); // unordered: a plain scan
     list->Open();
     ASSERT_FALSE(list->AllFetched());
@@ -190,7 +186,7 @@ TEST_F(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
     EXPECT_EQ(sum, qint64(1000) * 1001 / 2);
 }
 
-TEST_F(CachedUpdatesTest, ApplyingOutsideATransactionIsAllOrNothingAndTheRetrySucceeds) {
+TEST_P(CachedUpdatesTest, ApplyingOutsideATransactionIsAllOrNothingAndTheRetrySucceeds) {
     SetName(QStringLiteral("um"));
     q_->Next();
     SetName(QStringLiteral("dois"));
@@ -220,7 +216,7 @@ TEST_F(CachedUpdatesTest, ApplyingOutsideATransactionIsAllOrNothingAndTheRetrySu
     EXPECT_EQ(Names(), QStringLiteral("um,dois,quatro,novo"));
 }
 
-TEST_F(CachedUpdatesTest, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing) {
+TEST_P(CachedUpdatesTest, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing) {
     struct Case {
         const char* name;
         const char* other; // what another user writes after the row was read
@@ -239,17 +235,16 @@ TEST_F(CachedUpdatesTest, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDb::Exec(path_, QStringLiteral("DELETE FROM ITEM; INSERT INTO ITEM VALUES "
-                                              "(1, 10, 'caixa', 1.5, NULL, NULL), "
-                                              "(2, 20, 'banco', NULL, NULL, NULL), "
-                                              "(3, 30, 'clientes', 3, NULL, NULL)"));
+        Raw(QStringLiteral("DELETE FROM ITEM; INSERT INTO ITEM VALUES "
+                           "(1, 10, 'caixa', 1.5, NULL, NULL), "
+                           "(2, 20, 'banco', NULL, NULL, NULL), "
+                           "(3, 30, 'clientes', 3, NULL, NULL)"));
         q_->Close();
         q_->SetCachedUpdates(c.cached);
         q_->Open();
         q_->Locate(QStringLiteral("ID"), {2});
-        ScratchDb::Exec(path_, QString::fromUtf8(c.other));
-        const QString theirs = Scalar(QStringLiteral(
-            "SELECT GROUP_CONCAT(IFNULL(CODE, '-') || NAME, ',') FROM ITEM ORDER BY ID"));
+        Raw(QString::fromUtf8(c.other));
+        const QString theirs = Joined(QStringLiteral("SELECT CODE, NAME FROM ITEM ORDER BY ID"));
         auto save = [&] {
             if (c.deleting) {
                 q_->Delete();
@@ -277,9 +272,7 @@ TEST_F(CachedUpdatesTest, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing) 
         }
         EXPECT_FALSE(database_->InTransaction());
         // Nothing written: the file holds the other user's values.
-        EXPECT_EQ(Scalar(QStringLiteral(
-                      "SELECT GROUP_CONCAT(IFNULL(CODE, '-') || NAME, ',') FROM ITEM ORDER BY ID")),
-                  theirs);
+        EXPECT_EQ(Joined(QStringLiteral("SELECT CODE, NAME FROM ITEM ORDER BY ID")), theirs);
         // The user's change is still there to be saved again or cancelled.
         if (c.cached) {
             EXPECT_TRUE(q_->UpdatesPending());
@@ -294,7 +287,7 @@ TEST_F(CachedUpdatesTest, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing) 
     }
 }
 
-TEST_F(CachedUpdatesTest, ASaveWhileAnotherUserWritesWaitsThenSaysSoAndKeepsTheCache) {
+TEST_P(CachedUpdatesTest, ASaveWhileAnotherUserWritesWaitsThenSaysSoAndKeepsTheCache) {
     // The save of a screen: on its own, or in a transaction of the caller's that reads first.
     for (const bool callersTransaction : {false, true}) {
         SCOPED_TRACE(callersTransaction ? "caller's transaction" : "own transaction");
@@ -317,9 +310,8 @@ TEST_F(CachedUpdatesTest, ASaveWhileAnotherUserWritesWaitsThenSaysSoAndKeepsTheC
             q_->CommitUpdates();
         };
 
-        // Another process holds the write lock.
-        SqliteApi::THandle other = SqliteApi::Open(path_);
-        SqliteApi::Exec(other.get(), "BEGIN IMMEDIATE; UPDATE ITEM SET NOTE = 'x' WHERE ID = 3");
+        // Another user is changing the same row (a column this screen does not show).
+        OtherBegin(QStringLiteral("UPDATE ITEM SET NOTE = 'x' WHERE ID = 1"));
         QElapsedTimer timer;
         timer.start();
         try {
@@ -340,10 +332,12 @@ TEST_F(CachedUpdatesTest, ASaveWhileAnotherUserWritesWaitsThenSaysSoAndKeepsTheC
                   callersTransaction ? QStringLiteral("dentro") : QStringLiteral("sozinho"));
 
         // Once the other user is done, the same save goes through.
-        SqliteApi::Exec(other.get(), "COMMIT");
+        OtherCommit();
         save();
         EXPECT_FALSE(q_->UpdatesPending());
         EXPECT_EQ(Names().section(QLatin1Char(','), 0, 0),
                   callersTransaction ? QStringLiteral("dentro") : QStringLiteral("sozinho"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CachedUpdatesTest, SuiteEngines::Both(), SuiteEngines::Name);
