@@ -6,9 +6,9 @@
 
 #include <QStringList>
 
-class DataSetTest : public DbFixture {};
+class DataSetTest : public DbEngineFixture {};
 
-TEST_F(DataSetTest, FieldsTakeNamesAndTypesFromTheResult) {
+TEST_P(DataSetTest, FieldsTakeNamesAndTypesFromTheResult) {
     auto q = Query(QStringLiteral("SELECT ID, CODE \"Código\", NAME, PRICE, BORN, NOTE, "
                                   "CODE * 2 TWICE, 'x' LIT, PRICE / 2 HALF FROM ITEM ORDER BY ID"));
     q->Open();
@@ -33,7 +33,7 @@ TEST_F(DataSetTest, FieldsTakeNamesAndTypesFromTheResult) {
     EXPECT_EQ(q->FindField(QStringLiteral("nope")), nullptr);
 }
 
-TEST_F(DataSetTest, NavigationKeepsEofAndBofAsTheSuiteExpects) {
+TEST_P(DataSetTest, NavigationKeepsEofAndBofAsTheSuiteExpects) {
     auto q = Query(QStringLiteral("SELECT CODE FROM ITEM ORDER BY CODE"));
     q->Open();
     EXPECT_TRUE(q->Bof());
@@ -63,7 +63,7 @@ TEST_F(DataSetTest, NavigationKeepsEofAndBofAsTheSuiteExpects) {
     EXPECT_TRUE(empty->Fields(0)->IsNull());
 }
 
-TEST_F(DataSetTest, EventsRunInOrderAndAThrowingHandlerKeepsTheState) {
+TEST_P(DataSetTest, EventsRunInOrderAndAThrowingHandlerKeepsTheState) {
     auto q = Query(QStringLiteral("SELECT ID, NAME FROM ITEM ORDER BY ID"));
     q->SetCachedUpdates(true);
     QStringList log;
@@ -113,7 +113,7 @@ TEST_F(DataSetTest, EventsRunInOrderAndAThrowingHandlerKeepsTheState) {
     EXPECT_FALSE(q->UpdatesPending());
 }
 
-TEST_F(DataSetTest, FieldConversionsRefuseBadTextAndKeepTheValue) {
+TEST_P(DataSetTest, FieldConversionsRefuseBadTextAndKeepTheValue) {
     auto q = Query(QStringLiteral("SELECT CODE, PRICE, BORN, NAME, NOTE FROM ITEM WHERE ID = 1"));
     q->SetCachedUpdates(true);
     q->Open();
@@ -153,7 +153,7 @@ TEST_F(DataSetTest, FieldConversionsRefuseBadTextAndKeepTheValue) {
     EXPECT_EQ(q->FieldByName(QStringLiteral("CODE"))->OldValue().toLongLong(), 10);
 }
 
-TEST_F(DataSetTest, BadInputFailsClearlyAndLeavesTheDataSetUsable) {
+TEST_P(DataSetTest, BadInputFailsClearlyAndLeavesTheDataSetUsable) {
     auto q = Query(QStringLiteral("SELEC * FROM ITEM"));
     try {
         q->Open();
@@ -186,7 +186,7 @@ TEST_F(DataSetTest, BadInputFailsClearlyAndLeavesTheDataSetUsable) {
     EXPECT_THROW(other->Open(), EDatabaseError);
 }
 
-TEST_F(DataSetTest, ChangingTheTextClosesTheQuery) {
+TEST_P(DataSetTest, ChangingTheTextClosesTheQuery) {
     auto q = Query(QStringLiteral("SELECT * FROM ITEM"));
     q->Open();
     q->SQL().Add(QStringLiteral("WHERE CODE > 10"));
@@ -195,10 +195,10 @@ TEST_F(DataSetTest, ChangingTheTextClosesTheQuery) {
     EXPECT_EQ(q->RecordCount(), 2);
 }
 
-TEST_F(DataSetTest, RowsAreFetchedLazily) {
-    ScratchDb::Exec(
-        path_, "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-               "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n");
+TEST_P(DataSetTest, RowsAreFetchedLazily) {
+    Raw(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n"));
     auto q = Query(QStringLiteral("SELECT ID, NAME FROM ITEM ORDER BY ID"));
     q->Open();
     EXPECT_LT(q->FetchedCount(), 200);
@@ -211,7 +211,7 @@ TEST_F(DataSetTest, RowsAreFetchedLazily) {
     EXPECT_EQ(q->RecNo(), 5000);
 }
 
-TEST_F(DataSetTest, DataSourceTellsLinksAndCollectsPendingEdits) {
+TEST_P(DataSetTest, DataSourceTellsLinksAndCollectsPendingEdits) {
     struct Link : TDataLink {
         QStringList log;
         QString pending;
@@ -245,3 +245,5 @@ TEST_F(DataSetTest, DataSourceTellsLinksAndCollectsPendingEdits) {
     q.reset(); // the dataset goes first: the source forgets it
     EXPECT_EQ(ds.DataSet(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, SuiteEngines::Both(), SuiteEngines::Name);
