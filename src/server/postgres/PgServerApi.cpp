@@ -1,34 +1,33 @@
 #include "PgServerApi.h"
 
-#include "platform/db/EDatabaseError.h"
-
+#include <libpq-fe.h>
 #include <vector>
 
 namespace PgServerApi {
 namespace {
 
-[[noreturn]] void Fail(PGconn* conn, const PGresult* result) {
-    const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-    QString message = QString::fromUtf8(text && *text ? text : PQerrorMessage(conn)).trimmed();
-    if (message.isEmpty()) message = QStringLiteral("Falha sem mensagem do servidor PostgreSQL");
-    throw EDatabaseError(message);
+PGconn* Connected(PGconn* conn) {
+    if (!conn) throw EDatabaseError(QStringLiteral("Sem conexão com o servidor PostgreSQL"));
+    return conn;
 }
 
-bool Succeeded(const PGresult* result) {
-    const ExecStatusType status = PQresultStatus(result);
-    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+// The driver's check, with the server's whole report as the text.
+TResult Checked(PGconn* conn, PGresult* res) {
+    try {
+        return PgApi::Check(conn, TResult(res));
+    } catch (const EPgError& e) {
+        throw EDatabaseError(e.FullText());
+    }
 }
 
 } // namespace
 
 void Exec(PGconn* conn, const QString& sql) {
-    if (!conn) throw EDatabaseError(QStringLiteral("Sem conexão com o servidor PostgreSQL"));
-    TResult result(PQexec(conn, sql.toUtf8().constData()));
-    if (!result || !Succeeded(result.get())) Fail(conn, result.get());
+    Checked(Connected(conn), PQexec(conn, sql.toUtf8().constData()));
 }
 
 TResult Exec(PGconn* conn, const QString& sql, const QVariantList& values) {
-    if (!conn) throw EDatabaseError(QStringLiteral("Sem conexão com o servidor PostgreSQL"));
+    Connected(conn);
     std::vector<QByteArray> data;
     data.reserve(size_t(values.size()));
     std::vector<const char*> pointers;
@@ -42,10 +41,8 @@ TResult Exec(PGconn* conn, const QString& sql, const QVariantList& values) {
         lengths.push_back(int(data.back().size()));
         formats.push_back(bytes ? 1 : 0);
     }
-    TResult result(PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
-                                pointers.data(), lengths.data(), formats.data(), 0));
-    if (!result || !Succeeded(result.get())) Fail(conn, result.get());
-    return result;
+    return Checked(conn, PQexecParams(conn, sql.toUtf8().constData(), int(values.size()), nullptr,
+                                      pointers.data(), lengths.data(), formats.data(), 0));
 }
 
 QString Value(PGconn* conn, const QString& sql, const QVariantList& values) {

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "platform/db/postgres/PgApi.h"
+
 #include <QString>
 #include <QVariant>
-#include <libpq-fe.h>
-#include <memory>
 
-// The server code's one edge to libpq: a result that clears itself, and statements that throw
-// EDatabaseError with the server's text when they fail.
+// The server code's statements over the driver's libpq edge: they throw EDatabaseError with
+// the server's whole report (its detail and hint too), for the administrator who reads it.
 namespace PgServerApi {
 
-struct TResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using TResult = std::unique_ptr<PGresult, TResultDeleter>;
+using TResult = PgApi::TResult;
 
 // Runs a text of one or more statements without parameters.
 void Exec(PGconn* conn, const QString& sql);
@@ -29,7 +26,7 @@ template <typename F> void InTransaction(PGconn* conn, F&& work) {
     try {
         work();
     } catch (...) {
-        PQclear(PQexec(conn, "ROLLBACK"));
+        PgApi::TryExec(conn, "ROLLBACK");
         throw;
     }
     Exec(conn, QStringLiteral("COMMIT"));

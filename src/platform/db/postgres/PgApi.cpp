@@ -54,14 +54,15 @@ TResult Check(PGconn* conn, TResult res) {
     const QString text = primary ? QString::fromUtf8(primary)
                                  : QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
     const QString sqlState = state ? QString::fromLatin1(state) : QString();
+    const QString full = QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed();
     // A row held by another session past the lock timeout is said in words a user
     // understands, as the embedded engine's driver does; the server's text follows.
     if (sqlState == QLatin1String(EPgError::kLockNotAvailable))
         throw EPgError(QStringLiteral("O banco de dados está em uso por outro usuário. Tente "
                                       "novamente em instantes. (%1)")
                            .arg(text),
-                       sqlState);
-    throw EPgError(text.isEmpty() ? ConnectionText(conn) : text, sqlState);
+                       sqlState, full);
+    throw EPgError(text.isEmpty() ? ConnectionText(conn) : text, sqlState, full);
 }
 
 TResult Exec(PGconn* conn, const QByteArray& sql) {

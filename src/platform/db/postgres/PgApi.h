@@ -50,12 +50,14 @@ TTxState TransactionState(PGconn* conn);
 
 // A failure the server reported: its primary message unchanged as the text, and its
 // SQLSTATE for callers that must recognise one (a lock timeout, a serialization, unique or
-// foreign-key failure).
+// foreign-key failure). The full report (with the server's detail and hint) is kept for
+// the administrator's tools.
 class EPgError : public EDatabaseError {
 public:
-    EPgError(const QString& message, const QString& sqlState)
-        : EDatabaseError(message), sqlState_(sqlState) {}
+    EPgError(const QString& message, const QString& sqlState, const QString& full = {})
+        : EDatabaseError(message), sqlState_(sqlState), full_(full.isEmpty() ? message : full) {}
     const QString& SqlState() const { return sqlState_; }
+    const QString& FullText() const { return full_; }
 
     static constexpr const char* kLockNotAvailable = "55P03";
     static constexpr const char* kSerializationFailure = "40001";
@@ -66,4 +68,5 @@ public:
 
 private:
     QString sqlState_;
+    QString full_;
 };
