@@ -130,6 +130,9 @@ void TPgSuiteSchema::FillDemo(PGconn* conn) {
                                 "(SELECT id_historico FROM quira_fis.historico "
                                 "WHERE codigo_historico = $2) WHERE codigo_historico = $1"),
                  {CodigoHistorico(link[0]), CodigoHistorico(link[1])});
+        // The links moved the rows they changed to the table's end; a list read in the
+        // table's order (the register's has no ORDER BY) starts in key order again.
+        Exec(conn, QStringLiteral("CLUSTER quira_fis.historico USING pk_historico"));
         int id = 0;
         for (const TLancamento& l : Lancamentos())
             Exec(conn,
