@@ -2,6 +2,8 @@
 
 #include "PgStatement.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <libpq-fe.h>
 
 TPgConnection::TPgConnection(PGconn* conn, bool owned, std::shared_ptr<TPgDialect> dialect)
@@ -25,6 +27,7 @@ std::unique_ptr<TPgConnection> TPgConnection::Open(const QString& conninfo,
     LimitLockWait(conn.get());
     std::unique_ptr<TPgConnection> c(new TPgConnection(conn.release(), true, std::move(dialect)));
     if (c->dialect_) c->dialect_->Attach(c->conn_);
+    c->AskReadIdleLimit();
     return c;
 }
 
@@ -42,6 +45,7 @@ std::unique_ptr<TPgConnection> TPgConnection::Adopt(PGconn* conn, const QString&
     SetReadRules(conn);
     std::unique_ptr<TPgConnection> c(new TPgConnection(conn, false, std::move(dialect)));
     if (c->dialect_) c->dialect_->Attach(c->conn_);
+    c->AskReadIdleLimit();
     return c;
 }
 
@@ -201,6 +205,36 @@ void TPgConnection::EndReadTransaction() {
         PgApi::Exec(conn_, "COMMIT");
 }
 
+void TPgConnection::AskReadIdleLimit() {
+    // The server's limit for an idle transaction, in milliseconds (0: none); asked once, when
+    // the connection is taken up.
+    readIdleLimit_ = kReadIdleDefault;
+    PgApi::TResult ms(PQexec(conn_,
+                             "SELECT (extract(epoch FROM pg_catalog.current_setting("
+                             "'idle_in_transaction_session_timeout')::interval) * 1000)::bigint"));
+    if (ms && PQresultStatus(ms.get()) == PGRES_TUPLES_OK && PQntuples(ms.get()) == 1) {
+        const qint64 server = QByteArray(PQgetvalue(ms.get(), 0, 0)).toLongLong();
+        if (server > 0) readIdleLimit_ = int(std::clamp<qint64>(server / 2, 100, kReadIdleDefault));
+    }
+}
+
+void TPgConnection::ReadActivity() {
+    if (!QCoreApplication::instance()) return; // no event loop to wait in
+    if (!readIdle_) {
+        readIdle_ = std::make_unique<QTimer>();
+        readIdle_->setSingleShot(true);
+        QObject::connect(readIdle_.get(), &QTimer::timeout, [this] {
+            if (!readTransaction_) return;
+            try {
+                EndReadTransaction();
+            } catch (const EDatabaseError&) {
+                // The connection is gone: the next statement says so.
+            }
+        });
+    }
+    readIdle_->start(readIdleLimit_);
+}
+
 bool TPgConnection::CursorClosed(TPgStatement* s, const QByteArray& cursor) {
     cursors_.erase(s);
     if (!readTransaction_) return true;
@@ -215,6 +249,7 @@ void TPgConnection::Guarded(TPgStatement* self, const std::function<void()>& wor
     bool others = false;
     for (TPgStatement* s : cursors_)
         others = others || s != self;
+    if (readTransaction_) ReadActivity();
     if (!readTransaction_ || !others) {
         work();
         return;

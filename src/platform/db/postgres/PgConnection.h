@@ -6,7 +6,9 @@
 #include "platform/db/Driver.h"
 
 #include <QHash>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <set>
 
 class TPgStatement;
@@ -44,6 +46,12 @@ struct TPgProgram {
 // user's transaction, or its commit first lets the layer finish reading its open results
 // (BeforeWrite), reads what is still pending into memory and ends the read transaction.
 // Inside the user's transaction results are read whole.
+//
+// A read transaction holds a snapshot, which keeps the server from cleaning up after other
+// sessions and which a server may end along with the session once it has been idle a while
+// (idle_in_transaction_session_timeout). So when no rows have been asked for a while (half
+// that limit, or a minute), the open results are read into memory and the read transaction
+// ends; reading goes on from memory. This needs the program's event loop.
 class TPgConnection final : public IDriverConnection {
 public:
     // Connects from a connection string (URI or key=value; credentials from it, PGPASSWORD
@@ -84,7 +92,15 @@ public:
     void BeforeWriting();
     bool ReadTransactionOpen() const { return readTransaction_; }
     // A statement opened the read transaction (with its cursor, in one trip).
-    void MarkReadTransaction() { readTransaction_ = true; }
+    void MarkReadTransaction() {
+        readTransaction_ = true;
+        ReadActivity();
+    }
+    // Rows were asked for: the read transaction is in use.
+    void ReadActivity();
+    // How long a read transaction may stay unused (milliseconds) when the server sets no
+    // limit of its own.
+    static constexpr int kReadIdleDefault = 60000;
     void CursorOpened(TPgStatement* s) { cursors_.insert(s); }
     // The cursor is done: closed, or the read transaction ends when it was the last one.
     // False when the cursor could not be closed (its name stays taken until the read
@@ -100,6 +116,7 @@ public:
 private:
     TPgConnection(PGconn* conn, bool owned, std::shared_ptr<TPgDialect> dialect);
     void NotifyBeforeWrite();
+    void AskReadIdleLimit();
     void EndReadTransaction();
     // What the driver reads needs from every session (dates in ISO form, UTF-8, standard
     // strings).
@@ -114,4 +131,6 @@ private:
     bool readTransaction_ = false;
     bool inBeforeWrite_ = false;
     int names_ = 0;
+    int readIdleLimit_ = kReadIdleDefault;
+    std::unique_ptr<QTimer> readIdle_;
 };

@@ -374,6 +374,7 @@ PgApi::TResult TPgStatement::BeginDeclareFetch(const QByteArray& declare, const 
 }
 
 void TPgStatement::FetchBatch() {
+    connection_->ReadActivity();
     PGconn* conn = connection_->Conn();
     const QByteArray cursor = program_->cursors[size_t(slot_)].cursor;
     const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(batch_) + " FROM " + cursor;

@@ -1,5 +1,8 @@
+#include "../../../support/QStringPrinter.h"
 #include "PgFixture.h"
 #include "platform/db/EDatabaseError.h"
+
+#include <QTest>
 
 // Large results are read a screenful at a time while other statements run on the same
 // connection; nothing that a statement writes waits for the reading to end.
@@ -110,4 +113,23 @@ TEST_F(PgFetchTest, ResultsLeftOpenWithoutTheLayerAreReadWholeBeforeAWrite) {
     } while (raw->Next());
     EXPECT_EQ(count, kRows);
     EXPECT_EQ(LayerState(), QStringLiteral("idle"));
+}
+
+// A result left partly read on a screen does not hold its read transaction for long: after a
+// quiet while (half the server's limit for an idle transaction) the rest is read into memory
+// and the session is idle again, so the server neither waits on it nor ends it, and the
+// screen reads on.
+TEST_F(PgFetchTest, APartlyReadResultLetsItsReadTransactionGoAfterAQuietWhile) {
+    database_->Params().SetValues(
+        QStringLiteral("PATH"),
+        conninfo_ + QStringLiteral(" options='-c idle_in_transaction_session_timeout=1000'"));
+    auto grid = Big();
+    grid->Next();
+    EXPECT_EQ(LayerState(), QStringLiteral("idle in transaction"));
+    QTest::qWait(1800); // past the server's limit: it would have ended the session
+    EXPECT_EQ(LayerState(), QStringLiteral("idle"));
+    ExpectAllRows(*grid);
+    auto after = Query(QStringLiteral("SELECT count(*) FROM big"));
+    after->Open();
+    EXPECT_EQ(after->Fields(0)->AsInteger(), kRows);
 }
