@@ -273,6 +273,25 @@ void TPgStatement::RunPart(TPgProgram::TPart& part, bool last) {
 }
 
 void TPgStatement::RunProgram() {
+    try {
+        RunProgramOnce();
+    } catch (const EPgError& e) {
+        // "cached plan must not change result type": a table changed since the text was
+        // prepared (another session altered it). Undone already; prepared again and run
+        // once more. Told by its code alone (a server may word it in another language);
+        // any other failure of that code fails again the same way.
+        if (e.SqlState() != QLatin1String("0A000")) throw;
+        for (TPgProgram::TPart& part : program_->parts) {
+            if (part.prepared.isEmpty()) continue;
+            PgApi::TryExec(connection_->Conn(), ("DEALLOCATE " + part.prepared).constData());
+            part.prepared.clear();
+        }
+        rowsAffected_ = 0;
+        RunProgramOnce();
+    }
+}
+
+void TPgStatement::RunProgramOnce() {
     PGconn* conn = connection_->Conn();
     // A statement that fails inside the user's transaction undoes only itself, and the
     // transaction goes on, as on the embedded engine (the server would otherwise refuse

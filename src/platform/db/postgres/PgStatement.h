@@ -52,6 +52,7 @@ private:
     void PrepareOnServer(const QByteArray& name, const QByteArray& sql);
     void RunPart(TPgProgram::TPart& part, bool last);
     void RunProgram();
+    void RunProgramOnce();
     void OpenCursor();
     // Opens the read transaction and the cursor and reads the first batch.
     PgApi::TResult BeginDeclareFetch(const QByteArray& declare, const QByteArray& fetch);

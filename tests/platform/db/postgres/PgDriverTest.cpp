@@ -3,6 +3,7 @@
 #include "platform/db/postgres/PgDialect.h"
 
 #include <QElapsedTimer>
+#include <functional>
 
 class PgDriverTest : public PgFixture {};
 
@@ -334,4 +335,31 @@ TEST_F(PgDriverTest, HiddenValuesFollowTheCallersAndTranslationsAreCachedPerConn
     ins->ParamByName(QStringLiteral("n")).SetAsString(QString());
     ins->ExecSQL();
     EXPECT_EQ(Other("SELECT name FROM item WHERE id = 1"), QStringLiteral("<null>"));
+}
+
+// A table changed by another session (an upgrade while workstations run) under a statement
+// this connection already prepared: the statement is prepared again and runs.
+TEST_F(PgDriverTest, AStatementRunsAgainAfterItsTableChanged) {
+    const QString sql = QStringLiteral("SELECT * FROM item WHERE id = :id");
+    auto read = [&] {
+        auto q = Query(sql);
+        q->ParamByName(QStringLiteral("id")).SetAsInteger(1);
+        q->Open();
+        return q->FieldCount();
+    };
+    // Read behind a cursor, and whole inside the user's transaction.
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "behind a cursor");
+        auto inside = [&](const std::function<int()>& work) {
+            if (inTransaction) database_->StartTransaction();
+            const int n = work();
+            if (inTransaction) database_->Commit();
+            return n;
+        };
+        const int before = inside(read);
+        Run("ALTER TABLE item ADD COLUMN extra integer DEFAULT 7");
+        EXPECT_EQ(inside(read), before + 1);
+        Run("ALTER TABLE item DROP COLUMN extra");
+        EXPECT_EQ(inside(read), before);
+    }
 }
