@@ -42,6 +42,8 @@ public:
     // UTF-8 text; an empty text is a value, not NULL.
     void PutText(std::string_view utf8) { Put(kText, utf8.data(), utf8.size()); }
     void PutBlob(std::string_view bytes) { Put(kBlob, bytes.data(), bytes.size()); }
+    // A cell a driver decoded, by its kind.
+    void PutCell(const TCell& cell);
     // Returns the new row's index.
     uint32_t EndRow();
     // A whole row from cells read elsewhere.

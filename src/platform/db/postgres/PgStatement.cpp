@@ -586,26 +586,8 @@ std::string_view TPgStatement::CellBytes(int column) const {
 void TPgStatement::WriteRow(TRowStore& store) const {
     // Each cell read once, straight into the store.
     const int n = int(kinds_.size());
-    for (int c = 0; c < n; ++c) {
-        const TCell cell = Cell(c);
-        switch (cell.type) {
-        case TCellType::Null:
-            store.PutNull();
-            break;
-        case TCellType::Integer:
-            store.PutInteger(cell.integer);
-            break;
-        case TCellType::Float:
-            store.PutFloat(cell.real);
-            break;
-        case TCellType::Text:
-            store.PutText(cell.bytes);
-            break;
-        case TCellType::Blob:
-            store.PutBlob(cell.bytes);
-            break;
-        }
-    }
+    for (int c = 0; c < n; ++c)
+        store.PutCell(Cell(c));
 }
 
 void TPgStatement::ReadRow(std::vector<TCell>& cells) const {
