@@ -173,26 +173,6 @@ uint32_t TRowStore::Append(const IDriverStatement& stmt, int columns) {
     return EndRow();
 }
 
-void TRowStore::PutCell(const TCell& cell) {
-    switch (cell.type) {
-    case TCellType::Null:
-        PutNull();
-        break;
-    case TCellType::Integer:
-        PutInteger(cell.integer);
-        break;
-    case TCellType::Float:
-        PutFloat(cell.real);
-        break;
-    case TCellType::Text:
-        PutText(cell.bytes);
-        break;
-    case TCellType::Blob:
-        PutBlob(cell.bytes);
-        break;
-    }
-}
-
 uint32_t TRowStore::AppendCells(const std::vector<TCell>& cells, int columns) {
     BeginRow(columns);
     for (const TCell& cell : cells)

@@ -43,7 +43,25 @@ public:
     void PutText(std::string_view utf8) { Put(kText, utf8.data(), utf8.size()); }
     void PutBlob(std::string_view bytes) { Put(kBlob, bytes.data(), bytes.size()); }
     // A cell a driver decoded, by its kind.
-    void PutCell(const TCell& cell);
+    void PutCell(const TCell& cell) {
+        switch (cell.type) {
+        case TCellType::Null:
+            PutNull();
+            break;
+        case TCellType::Integer:
+            PutInteger(cell.integer);
+            break;
+        case TCellType::Float:
+            PutFloat(cell.real);
+            break;
+        case TCellType::Text:
+            PutText(cell.bytes);
+            break;
+        case TCellType::Blob:
+            PutBlob(cell.bytes);
+            break;
+        }
+    }
     // Returns the new row's index.
     uint32_t EndRow();
     // A whole row from cells read elsewhere.
