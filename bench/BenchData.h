@@ -5,9 +5,12 @@
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/sqlite/SqliteApi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sqlite3.h>
+#include <vector>
 
 namespace BenchData {
 
@@ -16,6 +19,38 @@ inline const char* const kSelect =
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The middle of the timings (the mean of the two middle ones for an even count; 0 for none).
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Reads every column of the current row as its type, as a client of the engine does; gives
+// a sum that keeps the reads from being optimised away.
+inline long long RowChecksum(sqlite3_stmt* stmt) {
+    long long checksum = 0;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            checksum += sqlite3_column_int64(stmt, c);
+            break;
+        case SQLITE_FLOAT:
+            checksum += (long long)sqlite3_column_double(stmt, c);
+            break;
+        case SQLITE_TEXT: {
+            const unsigned char* t = sqlite3_column_text(stmt, c);
+            checksum += sqlite3_column_bytes(stmt, c) ? t[0] : 0;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return checksum;
 }
 
 inline void Exec(sqlite3* db, const char* sql) {

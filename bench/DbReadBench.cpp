@@ -77,12 +77,6 @@ std::unique_ptr<TQuery> NewQuery() {
     return query;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,13 +142,14 @@ int main(int argc, char** argv) {
                       layerTotals.checksum == valueTotals.checksum && fetched == engineTotals.rows;
     const double perRow = double(rowBytes) / double(fetched);
     const double dataPerRow = engineTotals.payload / double(engineTotals.rows);
-    const double e = Median(engine), ev = Median(engineValues), f = Median(fetch), r = Median(read);
+    const double e = BenchData::Median(engine), ev = BenchData::Median(engineValues),
+                 f = BenchData::Median(fetch), r = BenchData::Median(read);
 
     std::printf("rows: %lld (layer %lld, fetched %lld), values %s; medians of %d passes\n",
                 engineTotals.rows, layerTotals.rows, fetched, same ? "equal" : "DIFFER", passes);
     std::printf("engine loop, cells read:       %.3f s\n", e);
     std::printf("engine loop, values made:      %.3f s\n", ev);
-    std::printf("TQuery open (first rows):      %.6f s\n", Median(open));
+    std::printf("TQuery open (first rows):      %.6f s\n", BenchData::Median(open));
     std::printf("TQuery fetch all, no reads:    %.3f s\n", f);
     std::printf("TQuery read all fields:        %.3f s\n", r);
     std::printf("ratio fetch/engine:            %.2f (target <= 1.1)\n", f / e);

@@ -41,23 +41,7 @@ long long EngineRows(sqlite3* db, long long limit) {
     long long count = 0, checksum = 0;
     while (count < limit && sqlite3_step(stmt) == SQLITE_ROW) {
         ++count;
-        for (int c = 0; c < 11; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                checksum += sqlite3_column_int64(stmt, c);
-                break;
-            case SQLITE_FLOAT:
-                checksum += (long long)sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_TEXT: {
-                const unsigned char* t = sqlite3_column_text(stmt, c);
-                checksum += sqlite3_column_bytes(stmt, c) ? t[0] : 0;
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        checksum += BenchData::RowChecksum(stmt);
     }
     sqlite3_finalize(stmt);
     return count + (checksum & 1) * 0;

@@ -14,6 +14,8 @@
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
 
+#include "BenchData.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,10 +43,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bench_register: %s\n", what);
@@ -82,33 +80,12 @@ double Engine(sqlite3* db, const std::vector<std::string>& statements, int rows)
             continue;
         }
         for (int n = 0; n < rows && sqlite3_step(stmt) == SQLITE_ROW; ++n) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    checksum += sqlite3_column_int64(stmt, c);
-                    break;
-                case SQLITE_FLOAT:
-                    checksum += (long long)sqlite3_column_double(stmt, c);
-                    break;
-                case SQLITE_TEXT:
-                    checksum += sqlite3_column_bytes(stmt, c) ? sqlite3_column_text(stmt, c)[0] : 0;
-                    break;
-                default:
-                    break;
-                }
-            }
+            checksum += BenchData::RowChecksum(stmt);
         }
         sqlite3_finalize(stmt);
     }
-    const double seconds = Since(t0);
+    const double seconds = BenchData::Seconds(t0);
     return seconds + double(checksum & 1) * 0;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 QList<QWidget*> Screens() {
@@ -231,7 +208,7 @@ private:
         capture_.on = true;
         const auto t0 = Clock::now();
         action();
-        const double layer = Since(t0);
+        const double layer = BenchData::Seconds(t0);
         capture_.on = false;
         Record(times, step, keep, layer);
     }
@@ -378,7 +355,7 @@ private:
 
     double Repainted(QTableView* grid, Clock::time_point since) {
         grid->viewport()->repaint();
-        return Since(since);
+        return BenchData::Seconds(since);
     }
 
     static void Close(QWidget* screen) {
@@ -408,7 +385,7 @@ QuiraConnection* Generate(const QString& path, qint64 entries) {
         Fail(error);
     const auto t0 = Clock::now();
     TRegisterGenerator::Add(static_cast<sqlite3*>(connection->native), entries);
-    std::printf("generated %lld entries in %.1f s\n", entries, Since(t0));
+    std::printf("generated %lld entries in %.1f s\n", entries, BenchData::Seconds(t0));
     return connection;
 }
 
@@ -445,8 +422,8 @@ int main(int argc, char** argv) {
     double part[2][kSteps];
     for (int s = 0; s < kSteps; ++s) {
         for (int i = 0; i < 2; ++i) {
-            const double layer = Median(times[i].layer[s]) * 1000;
-            const double engine = Median(times[i].engine[s]) * 1000;
+            const double layer = BenchData::Median(times[i].layer[s]) * 1000;
+            const double engine = BenchData::Median(times[i].engine[s]) * 1000;
             part[i][s] = layer - engine;
             std::printf("%-20s %10lld %10.2f %10.2f %8.2f %10.2f\n", kStepNames[s],
                         i ? large : small, layer, engine, layer / engine, part[i][s]);
@@ -457,8 +434,9 @@ int main(int argc, char** argv) {
                 large);
     for (int s = 0; s < kSave; ++s)
         std::printf("  %-20s %8d rows %10.2f ms, ratio screen/engine %.2f\n", kStepNames[s],
-                    times[1].rowsRead[s], Median(times[1].engineRead[s]) * 1000,
-                    Median(times[1].layer[s]) / Median(times[1].engineRead[s]));
+                    times[1].rowsRead[s], BenchData::Median(times[1].engineRead[s]) * 1000,
+                    BenchData::Median(times[1].layer[s]) /
+                        BenchData::Median(times[1].engineRead[s]));
     // The save's statements are the transaction and the insert; the rows come from the
     // list's own statement, read to its end before the insert ran.
     std::printf("  %-20s the list holds %d rows after the save\n", kStepNames[kSave],
@@ -475,7 +453,8 @@ int main(int argc, char** argv) {
             std::printf("  %-20s within the engine's spread of %.0f ms (ratio screen/engine "
                         "%.2f)\n",
                         kStepNames[s], spread,
-                        Median(times[1].layer[s]) / Median(times[1].engine[s]));
+                        BenchData::Median(times[1].layer[s]) /
+                            BenchData::Median(times[1].engine[s]));
         else
             std::printf("  %-20s %.2f\n", kStepNames[s], part[1][s] / part[0][s]);
     }
