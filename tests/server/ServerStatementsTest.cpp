@@ -71,6 +71,33 @@ protected:
         q->ParamByName(QStringLiteral("empresa")).SetAsFloat(company);
         q->ExecSQL();
     }
+
+    // The register's list as its screen holds it: changes cached, written by the register's
+    // update statements.
+    std::unique_ptr<TQuery> RegisterList() {
+        update_.ModifySQL().SetText(Text(kModify));
+        update_.InsertSQL().SetText(Text(kInsert));
+        update_.DeleteSQL().SetText(Text(kDelete));
+        auto list = Query(Text(kBrowse));
+        list->SetCachedUpdates(true);
+        list->SetUpdateObject(&update_);
+        list->Open();
+        return list;
+    }
+    // Saves the list's changes as the screen does: in one transaction, undone if it fails.
+    void Save(TQuery& list) {
+        database_->StartTransaction();
+        try {
+            list.ApplyUpdates();
+            database_->Commit();
+        } catch (...) {
+            if (database_->InTransaction()) database_->Rollback();
+            throw;
+        }
+        list.CommitUpdates();
+    }
+
+    TUpdateSQL update_;
 };
 
 TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEngine) {
@@ -119,25 +146,8 @@ TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
     // Another workstation: its own session on the same database.
     TDatabase& other = OtherSession();
 
-    TUpdateSQL upd;
-    upd.ModifySQL().SetText(Text(kModify));
-    upd.InsertSQL().SetText(Text(kInsert));
-    upd.DeleteSQL().SetText(Text(kDelete));
-    auto main = Query(Text(kBrowse));
-    main->SetCachedUpdates(true);
-    main->SetUpdateObject(&upd);
-    main->Open();
-    auto save = [&] {
-        database_->StartTransaction();
-        try {
-            main->ApplyUpdates();
-            database_->Commit();
-        } catch (...) {
-            if (database_->InTransaction()) database_->Rollback();
-            throw;
-        }
-        main->CommitUpdates();
-    };
+    auto main = RegisterList();
+    auto save = [&] { Save(*main); };
     auto saveError = [&]() -> QString {
         try {
             save();
@@ -376,25 +386,8 @@ TEST_P(ServerStatementsTest, FilterBuilderStatements) {
 }
 
 TEST_P(ServerStatementsTest, RegisterChangesThroughTheCachedUpdates) {
-    TUpdateSQL upd;
-    upd.ModifySQL().SetText(Text(kModify));
-    upd.InsertSQL().SetText(Text(kInsert));
-    upd.DeleteSQL().SetText(Text(kDelete));
-    auto main = Query(Text(kBrowse));
-    main->SetCachedUpdates(true);
-    main->SetUpdateObject(&upd);
-    main->Open();
-    auto apply = [&] {
-        database_->StartTransaction();
-        try {
-            main->ApplyUpdates();
-            database_->Commit();
-        } catch (...) {
-            database_->Rollback();
-            throw;
-        }
-        main->CommitUpdates();
-    };
+    auto main = RegisterList();
+    auto apply = [&] { Save(*main); };
 
     // A new entry as the register fills it, linked to an existing reversal entry.
     main->Append();
