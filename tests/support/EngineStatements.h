@@ -5,6 +5,7 @@
 // client library's trace of the messages sent (a statement prepared once and run many
 // times counts each run). Statements run inside routines and triggers are not counted.
 #include "SuiteEngines.h"
+#include "platform/db/sqlite/SqliteApi.h"
 #include "quira_connection.h"
 
 #include <QByteArray>
@@ -13,14 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 class EngineStatements {
 public:
     explicit EngineStatements(QuiraConnection* host) : host_(host) {
         if (!OnServer()) {
-            sqlite3_trace_v2(static_cast<sqlite3*>(host->native), SQLITE_TRACE_STMT,
-                             &EngineStatements::Trace, this);
+            SqliteApi::Trace(static_cast<sqlite3*>(host->native), &trace_);
             return;
         }
         file_ = open_memstream(&buffer_, &size_);
@@ -29,7 +28,7 @@ public:
     }
     ~EngineStatements() {
         if (!OnServer()) {
-            sqlite3_trace_v2(static_cast<sqlite3*>(host_->native), 0, nullptr, nullptr);
+            SqliteApi::Trace(static_cast<sqlite3*>(host_->native), nullptr);
             return;
         }
         PQuntrace(static_cast<PGconn*>(host_->native));
@@ -106,16 +105,12 @@ private:
         return run;
     }
 
-    static int Trace(unsigned, void* context, void*, void* sql) {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-        // Statements run inside triggers and routines come as comments.
-        if (!text.startsWith(QLatin1String("--")))
-            static_cast<EngineStatements*>(context)->statements_ << text;
-        return 0;
-    }
-
     QuiraConnection* host_;
     QStringList statements_; // the embedded engine's
+    const SqliteApi::TTrace trace_ = [this](const QString& text) {
+        // Statements run inside triggers and routines come as comments.
+        if (!text.startsWith(QLatin1String("--"))) statements_ << text;
+    };
     std::FILE* file_ = nullptr;
     char* buffer_ = nullptr;
     size_t size_ = 0;
