@@ -49,7 +49,7 @@ public:
     virtual void ReadRow(std::vector<TCell>& cells) const = 0;
     // Puts the current row's cells into the store, in column order, between the store's
     // BeginRow and EndRow (the fast path for fetching: one pass, no copy in between). The
-    // default reads each cell through CellType and the Cell getters.
+    // default writes the cells ReadRow gives.
     virtual void WriteRow(TRowStore& store) const;
 };
 

@@ -218,24 +218,9 @@ size_t TRowStore::MemoryBytes() const {
 }
 
 void IDriverStatement::WriteRow(TRowStore& store) const {
-    const int columns = ColumnCount();
-    for (int c = 0; c < columns; ++c) {
-        switch (CellType(c)) {
-        case TCellType::Null:
-            store.PutNull();
-            break;
-        case TCellType::Integer:
-            store.PutInteger(CellInteger(c));
-            break;
-        case TCellType::Float:
-            store.PutFloat(CellFloat(c));
-            break;
-        case TCellType::Text:
-            store.PutText(CellBytes(c));
-            break;
-        case TCellType::Blob:
-            store.PutBlob(CellBytes(c));
-            break;
-        }
-    }
+    // A driver without a writer of its own: its row as decoded cells.
+    std::vector<TCell> cells;
+    ReadRow(cells);
+    for (const TCell& cell : cells)
+        store.PutCell(cell);
 }
