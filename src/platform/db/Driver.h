@@ -73,6 +73,13 @@ public:
     // them as moments too. The layer's check against lost updates asks for it.
     virtual QString AlsoEqual(const QString& /*a*/, const QString& /*b*/) const { return {}; }
 
+    // What makes a SELECT lock the rows it reads until the transaction ends (" FOR UPDATE"),
+    // on an engine that locks rows one by one; empty on an engine whose transaction takes the
+    // write lock of the whole database when it starts. The lost-update check reads the row
+    // it is about to write with it, so that a change another session commits while the save
+    // waits for the row is seen by the check instead of being overwritten.
+    virtual QString LockRowsClause() const { return {}; }
+
     // Called before a statement that writes runs, so that partly read result sets on the
     // same connection can finish reading first (the engine gives no isolation between a
     // connection's own reads and writes).

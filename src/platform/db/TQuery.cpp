@@ -304,14 +304,20 @@ void TQuery::CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& value
                                ? QString()
                                : QStringLiteral(" OR (%1) = (%2)").arg(through, read));
     }
+    // One row for each row the statement will write, locked where the engine locks rows: a save
+    // that waits for another session's lock reads the row as that session left it.
     const QString check =
-        QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN %1 THEN 1 ELSE 0 END) FROM %2 WHERE %3")
+        QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM %2 WHERE %3%4")
             .arg(checks.isEmpty() ? QStringLiteral("1 = 1") : checks.join(QLatin1String(" AND ")),
-                 shape.target, shape.where);
+                 shape.target, shape.where, ChangeDatabase().Connection().LockRowsClause());
     auto stmt = PrepareChange(check, kind, values, oldValues);
     stmt->Execute();
-    const qint64 rows = stmt->HasRow() ? stmt->CellInteger(0) : 0;
-    const qint64 same = stmt->HasRow() ? stmt->CellInteger(1) : 0;
+    qint64 rows = 0;
+    qint64 same = 0;
+    for (; stmt->HasRow(); stmt->Next()) {
+        ++rows;
+        same += stmt->CellInteger(0);
+    }
     if (rows == 0 || same < rows)
         throw EDatabaseError(
             QStringLiteral("%1: o registro não tem mais os valores lidos").arg(kChangedByOther));

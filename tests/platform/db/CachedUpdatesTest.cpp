@@ -3,6 +3,8 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 
 // A query as the browse screens hold it: cached updates and an update object whose
 // statements bind result columns and OLD_ values.
@@ -337,6 +339,52 @@ TEST_P(CachedUpdatesTest, ASaveWhileAnotherUserWritesWaitsThenSaysSoAndKeepsTheC
         EXPECT_FALSE(q_->UpdatesPending());
         EXPECT_EQ(Names().section(QLatin1Char(','), 0, 0),
                   callersTransaction ? QStringLiteral("dentro") : QStringLiteral("sozinho"));
+    }
+}
+
+TEST_P(CachedUpdatesTest, AChangeCommittedWhileTheSaveWaitsForTheRowSurvivesTheSave) {
+    // Another user changes row 2 and still holds it when this user saves the same row; they
+    // commit while the save waits. On the server the save's check locks the row before it
+    // compares, so it reads the committed change. On the embedded engine the save's
+    // transaction takes the file's write lock before it reads anything, so the check runs
+    // only after the other user's commit; a transaction that read first and locked later
+    // would fail with a busy file instead of this message.
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "delete" : "change");
+        Raw(QStringLiteral("DELETE FROM ITEM; INSERT INTO ITEM VALUES "
+                           "(1, 10, 'caixa', 1.5, NULL, NULL), "
+                           "(2, 20, 'banco', NULL, NULL, NULL)"));
+        q_->Close();
+        q_->Open();
+        q_->Locate(QStringLiteral("ID"), {2});
+        if (deleting) {
+            q_->Delete();
+        } else {
+            SetName(QStringLiteral("meu"));
+        }
+
+        OtherBegin(QStringLiteral("UPDATE ITEM SET NAME = 'deles' WHERE ID = 2"));
+        QElapsedTimer timer;
+        timer.start();
+        std::thread other([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            OtherCommit();
+        });
+        try {
+            q_->ApplyUpdates();
+            ADD_FAILURE() << "the save overwrote a change committed while it waited";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                QStringLiteral("O registro foi alterado ou excluído por outro usuário")))
+                << e.Message().toStdString();
+        }
+        const qint64 waited = timer.elapsed();
+        other.join();
+        EXPECT_GE(waited, 1000) << "the save did not wait for the other user's lock";
+        EXPECT_FALSE(database_->InTransaction());
+        EXPECT_EQ(Names(), QStringLiteral("caixa,deles"));
+        EXPECT_TRUE(q_->UpdatesPending());
+        q_->CancelUpdates();
     }
 }
 

@@ -78,6 +78,7 @@ public:
     void Rollback() override;
     // The user's transaction (or the host's), not the connection's own read transaction.
     bool InTransaction() const override;
+    QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
 
     const std::shared_ptr<TPgDialect>& Dialect() const { return dialect_; }
     int TranslationCacheSize() const { return int(cache_.size()); }
@@ -121,6 +122,7 @@ private:
     // What the driver reads needs from every session (dates in ISO form, UTF-8, standard
     // strings).
     static void SetReadRules(PGconn* conn);
+    static void UseWorkstationZone(PGconn* conn);
 
     PGconn* conn_;
     bool owned_;
