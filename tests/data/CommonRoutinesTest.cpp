@@ -1,6 +1,9 @@
 #include "../support/SuiteDbFixture.h"
 #include "data/U_QUIRA.h"
 
+#include <cstdlib>
+#include <ctime>
+
 class CommonRoutinesTest : public SuiteDbEngineFixture {
 protected:
     void SetCompany(double company) {
@@ -75,6 +78,30 @@ TEST_P(CommonRoutinesTest, ServerClockFollowsItsOffset) {
     ASSERT_EQ(quira_connection_set_clock_offset(host_, 3 * 3600, error, sizeof error), QUIRA_OK);
     const qint64 ahead = QDateTime::currentDateTime().secsTo(DataServidor());
     EXPECT_NEAR(double(ahead), 3 * 3600, 5);
+}
+
+TEST_P(CommonRoutinesTest, ServerClockAgreesWithAWorkstationInAnotherZone) {
+    // Workstations west and east of the server's zone (the tests' cluster runs in the
+    // machine's, UTC here): only a real clock difference may count.
+    const QByteArray saved = qgetenv("TZ");
+    for (const char* zone : {"America/Sao_Paulo", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        // A workstation in that zone opens its session and binds it, as the module does.
+        QuiraConnection* workstation = OpenHost(SuiteEngines::OpenFlags(Engine()));
+        ASSERT_NE(workstation, nullptr);
+        database_->SetHandle(QString::fromLatin1(workstation->driver), workstation->native);
+        const qint64 apart = QDateTime::currentDateTime().secsTo(DataServidor());
+        database_->SetHandle(QString::fromLatin1(host_->driver), host_->native);
+        quira_connection_close(workstation);
+        EXPECT_LE(std::llabs(apart), 5);
+    }
+    if (saved.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", saved);
+    tzset();
 }
 
 TEST_P(CommonRoutinesTest, ChangedRecordTest) {

@@ -3,7 +3,11 @@
 #include "PgStatement.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <libpq-fe.h>
 
 TPgConnection::TPgConnection(PGconn* conn, bool owned, std::shared_ptr<TPgDialect> dialect)
@@ -62,6 +66,30 @@ void TPgConnection::SetReadRules(PGconn* conn) {
     if (!is("DateStyle", "ISO")) set += "SET DateStyle = ISO, YMD;";
     if (!is("standard_conforming_strings", "on")) set += "SET standard_conforming_strings = on;";
     if (!set.isEmpty()) PgApi::Exec(conn, set);
+    UseWorkstationZone(conn);
+}
+
+void TPgConnection::UseWorkstationZone(PGconn* conn) {
+    // The server's clock (SYSDATE) is read in the session's zone and compared with the
+    // workstation's clock, as on the embedded engine: the session takes the workstation's
+    // zone, or the cluster's zone would count as a clock difference.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const char* current = PQparameterStatus(conn, "TimeZone");
+    if (current && zone == current) return;
+    // A zone name is letters, digits and "/_+-" only; anything else is not sent.
+    const bool plain = !zone.isEmpty() && std::all_of(zone.begin(), zone.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '+' ||
+               c == '-';
+    });
+    if (plain && PgApi::TryExec(conn, ("SET TimeZone = '" + zone + "'").constData())) return;
+    // A zone the server does not know by name: its current distance from UTC.
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const QByteArray interval = QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+                                    .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                    .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                                    .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+    PgApi::Exec(conn, interval);
 }
 
 TPgConnection::~TPgConnection() {
