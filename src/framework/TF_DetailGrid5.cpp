@@ -245,7 +245,14 @@ void TF_DetailGrid5::EmTransacao(bool isDelete, Step step, Undo undo) {
         if (OnCommit) OnCommit(isDelete);
         if (db.InTransaction()) db.Commit();
     } catch (...) {
-        if (db.InTransaction()) db.Rollback();
+        if (db.InTransaction()) {
+            try {
+                db.Rollback();
+            } catch (...) {
+                // The first failure is the one to report; a transaction that cannot be
+                // rolled back ends with its connection on the server.
+            }
+        }
         undo();
         throw;
     }

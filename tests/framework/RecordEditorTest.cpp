@@ -1,5 +1,6 @@
 #include "../support/Screenshot.h"
 #include "FrameworkFixture.h"
+#include "platform/base/Exception.h"
 #include "platform/ui/controls/TMenuItem.h"
 #include "platform/ui/forms/Components.h"
 
@@ -381,6 +382,35 @@ TEST_P(RecordEditorTest, ASaveDuringAnotherUsersWriteLockFailsThenSucceeds) {
     EXPECT_LT(waited, 20000);
     EXPECT_EQ(errors_.size(), 1);
     EXPECT_EQ(Stored().last(), QStringLiteral("4|QUARTA"));
+}
+
+// The server ends the workstation's session inside a delete's transaction, so that the
+// rollback fails as well: the user is told the first failure and the row is back.
+TEST_P(RecordEditorTest, ARollbackThatFailsStillGivesTheRowBackAndReportsTheFirstFailure) {
+    if (!OnServer())
+        GTEST_SKIP() << "the embedded engine's rollback only drops the transaction's own "
+                        "pages of the log; nothing outside can make it fail";
+    editor_->OnCommit = [this](bool) {
+        ServerSql(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity "
+                                 "where datname = current_database() and pid <> "
+                                 "pg_backend_pid()"));
+        throw Exception(QStringLiteral("o trabalho adicional da exclusão falhou"));
+    };
+    ASSERT_TRUE(browse_->MainTable->Locate(QStringLiteral("CODIGO"), {3}));
+    ModalDriver driver;
+    driver.Expect(kQuestion, Answer(QStringLiteral("Yes")));
+    ClickWidget(browse_->B_Exclui);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(errors_, QStringList{"o trabalho adicional da exclusão falhou"});
+    EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), (QStringList{"1", "2", "3"}));
+    EXPECT_FALSE(browse_->MainTable->UpdatesPending());
+    EXPECT_TRUE(browse_->B_Exclui->isEnabled());
+    // The server dropped the delete with the session.
+    OtherSession();
+    auto stored = Query(QStringLiteral("select count(*) from QUIRA_FIS.EMPRESA where "
+                                       "CODIGO_EMPRESA = 3"),
+                        QStringLiteral("Other"));
+    EXPECT_EQ(Rows(*stored), QStringList{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordEditorTest, SuiteEngines::Both(), SuiteEngines::Name);
