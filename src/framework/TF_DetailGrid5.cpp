@@ -207,6 +207,9 @@ void TF_DetailGrid5::NovoRegistro(TQuery* MTable) {
 }
 
 void TF_DetailGrid5::AlteraRegistro(TQuery* MTable) {
+    // Without a current row there is nothing to change (editing an empty list would start
+    // a new row, past the right to insert).
+    if (!MTable->Active() || MTable->IsEmpty()) return;
     MainTable = MTable;
     LeRestricoesDoUsuario();
     // States kept by an earlier read-only dialog go back first, so that this one records
@@ -284,6 +287,9 @@ void TF_DetailGrid5::Novo() {
 }
 
 void TF_DetailGrid5::Altera() {
+    // The dataset's edit starts a new row on an empty list; this step only ever changes
+    // an existing one.
+    if (MainTable->IsEmpty()) return;
     MainTable->Edit();
 }
 

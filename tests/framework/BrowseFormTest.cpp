@@ -12,6 +12,7 @@
 #include "search/TF_FiltroGlobal2.h"
 
 #include <QHeaderView>
+#include <QTimer>
 
 namespace {
 
@@ -138,6 +139,35 @@ TEST_P(BrowseFormTest, CtrlDeleteAsksOnlyWhenDeletingIsAllowed) {
         browse_->Free();
     }
     EXPECT_EQ(Stored().size(), 3);
+}
+
+// Changing "the" row of an empty list would be an insert, past a user who may not insert.
+TEST_P(BrowseFormTest, OnAnEmptyListADoubleClickOpensNoEditorAndStoresNothing) {
+    Restrict(1, 0, 0);
+    ShowBrowse();
+    Filter({{"NOME", "CONTENDO", "NINGUEM"}}, true);
+    ASSERT_TRUE(browse_->MainTable->IsEmpty());
+    const QStringList before = Stored();
+    // An editor that opens all the same gets a name typed and saved, as the user did.
+    QStringList opened;
+    QTimer user;
+    user.setInterval(50);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        TestEditor* editor = browse_->Editor;
+        if (QApplication::activeModalWidget() != editor) return;
+        user.stop();
+        opened << editor->objectName();
+        Type(editor->DBEdit2, QStringLiteral("NOVA"));
+        ClickWidget(editor->B_Grava);
+    });
+    user.start();
+    QTest::mouseDClick(browse_->DBGrid1->viewport(), Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(browse_->MainTable->IsEmpty());
+    EXPECT_FALSE(browse_->B_Altera->isEnabled());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
 TEST_P(BrowseFormTest, SortingByTitlesKeepsOneOrderPartAndAFilter) {

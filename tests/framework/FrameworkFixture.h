@@ -103,6 +103,7 @@ public:
         nome->SetWidth(330);
         DBGrid1->SetAlign(TAlign::alClient);
         DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
+        DBGrid1->OnDblClick = [this](QObject* s) { B_AlteraClick(s); };
         B_Novo->OnClick = [this](QObject*) { Editor->NovoRegistro(MainTable); };
     }
 
