@@ -197,10 +197,20 @@ void TF_DetailGrid5::DescartaNaoGravado() {
     if (MainTable->UpdatesPending()) MainTable->CancelUpdates();
 }
 
+void TF_DetailGrid5::PermiteInserir() {
+    // Saving and starting another row is an insert: it follows the same right as the
+    // browse screen's "Novo".
+    B_Novo->SetEnabled(!NO_Insert);
+    Novo1->SetEnabled(!NO_Insert);
+}
+
 void TF_DetailGrid5::NovoRegistro(TQuery* MTable) {
     MainTable = MTable;
     LeRestricoesDoUsuario();
     RestauraSalvos();
+    PermiteInserir();
+    // The right may have been withdrawn since the browse screen set its buttons.
+    if (NO_Insert) return;
     Novo();
     ShowModal();
     DescartaNaoGravado();
@@ -215,6 +225,7 @@ void TF_DetailGrid5::AlteraRegistro(TQuery* MTable) {
     // States kept by an earlier read-only dialog go back first, so that this one records
     // the real ones.
     RestauraSalvos();
+    PermiteInserir();
     SaveObjectsNow = NO_Update;
     Altera();
     ShowModal();

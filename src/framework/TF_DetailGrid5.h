@@ -105,6 +105,8 @@ public:
 
 private:
     void LeRestricoesDoUsuario();
+    // The editor's "Novo" and its menu item follow the right to insert.
+    void PermiteInserir();
     // Gives back what an earlier read-only dialog changed and empties the record.
     void RestauraSalvos();
     // After the dialog: a row still being edited, and what a failed save left in the

@@ -384,6 +384,45 @@ TEST_P(RecordEditorTest, ASaveDuringAnotherUsersWriteLockFailsThenSucceeds) {
     EXPECT_EQ(Stored().last(), QStringLiteral("4|QUARTA"));
 }
 
+// "Novo" in the editor saves and starts another row: an insert, which a user who may not
+// insert must not reach from the editor either.
+TEST_P(RecordEditorTest, AUserWhoMayNotInsertStartsNoRowFromTheEditor) {
+    Restrict(1, 0, 0);
+    QStringList expected = Stored();
+    expected.last() = QStringLiteral("3|MUDADA");
+    EditRow(3, {{kEditor, [&] {
+                     EXPECT_FALSE(editor_->B_Novo->isEnabled());
+                     EXPECT_FALSE(editor_->Novo1->isEnabled());
+                     EXPECT_TRUE(editor_->B_Grava->isEnabled());
+                     Type(editor_->DBEdit2, QStringLiteral("MUDADA"));
+                     Press(Qt::Key_Insert);
+                     ClickWidget(editor_->B_Novo);
+                     EXPECT_EQ(State(), TDataSetState::dsEdit);
+                     EXPECT_EQ(Field("CODIGO"), QStringLiteral("3"));
+                     ClickWidget(editor_->B_Grava);
+                 }}});
+    EXPECT_EQ(Stored(), expected);
+
+    // Withdrawn while the screen is open, the right still holds: "Novo" on the list, set
+    // when the screen was shown, opens no new row.
+    ModalDriver driver(1500);
+    ClickWidget(browse_->B_Novo);
+    QTest::qWait(300);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(driver.Seen().isEmpty());
+    EXPECT_EQ(Stored().size(), 3);
+    EXPECT_EQ(browse_->MainTable->RecordCount(), 3);
+
+    // Given back, the right gives the editor its "Novo" back.
+    Restrict(0, 0, 0);
+    EditRow(3, {{kEditor, [&] {
+                     EXPECT_TRUE(editor_->B_Novo->isEnabled());
+                     EXPECT_TRUE(editor_->Novo1->isEnabled());
+                     ClickWidget(editor_->B_Sair);
+                 }}});
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
 // The server ends the workstation's session inside a delete's transaction, so that the
 // rollback fails as well: the user is told the first failure and the row is back.
 TEST_P(RecordEditorTest, ARollbackThatFailsStillGivesTheRowBackAndReportsTheFirstFailure) {
