@@ -66,6 +66,22 @@ TSpeedButton* ToolButton(TToolBar* bar, const char* name, const char* caption, T
 
 } // namespace
 
+// Keeps the buttons with the list when rows come or go without an open, a post or a
+// delete: the record editor undoing its cached changes brings a deleted row back or drops
+// a new one.
+class TF_EntryGrid5::TListaLink : public TDataLink {
+public:
+    explicit TListaLink(TF_EntryGrid5* form) : form_(form) {}
+    void DataSetChanged() override {
+        // A closed query (a sort that failed to reopen) keeps the buttons as they were.
+        const TDataSet* ds = DataSet();
+        if (ds && ds->State() == TDataSetState::dsBrowse) form_->Ativa_Desativa_Botoes();
+    }
+
+private:
+    TF_EntryGrid5* form_;
+};
+
 TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     setObjectName(QStringLiteral("F_EntryGrid5"));
     SetCaption(QStringLiteral("EntryGrid5"));
@@ -145,6 +161,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     DS_MainTable = new TDataSource(this);
     DS_MainTable->setObjectName(QStringLiteral("DS_MainTable"));
     DS_MainTable->SetDataSet(MainTable);
+    listaLink_ = std::make_unique<TListaLink>(this);
+    listaLink_->SetDataSource(DS_MainTable);
 
     Q_Criterio_Filtro2 = new TQuery(this);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));

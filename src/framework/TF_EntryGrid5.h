@@ -3,6 +3,7 @@
 #include "platform/ui/forms/TForm.h"
 
 #include <QStringList>
+#include <memory>
 
 class TBevel;
 class TColumn;
@@ -114,6 +115,8 @@ public:
     void Ativa_Desativa_Botoes();
 
 private:
+    class TListaLink;
+    std::unique_ptr<TListaLink> listaLink_;
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
     bool NO_Insert = false;
     bool NO_Update = false;

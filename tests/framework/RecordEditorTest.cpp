@@ -423,6 +423,51 @@ TEST_P(RecordEditorTest, AUserWhoMayNotInsertStartsNoRowFromTheEditor) {
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
+// Undoing the cache brings a deleted row back or drops a new one without a post, a delete
+// or an open; the buttons that need a row follow the list all the same.
+TEST_P(RecordEditorTest, ButtonsFollowTheListWhenTheEditorUndoesItsCache) {
+    auto enabled = [this] {
+        QStringList names;
+        for (QObject* o :
+             std::initializer_list<QObject*>{browse_->B_Altera, browse_->B_Exclui, browse_->B_Print,
+                                             browse_->Altera1, browse_->Exclui1, browse_->Imprime1})
+            if (o->property("enabled").toBool()) names << o->objectName();
+        return names;
+    };
+    const QStringList all{"B_Altera", "B_Exclui", "B_Print", "Altera1", "Exclui1", "Imprime1"};
+    auto showOnly = [this](const QString& where) {
+        browse_->MainTable->SQL().Add(where);
+        browse_->MainTable->Open();
+    };
+
+    // The only row shown is a company with entries: the server refuses its delete.
+    showOnly(QStringLiteral("WHERE CODIGO = 1"));
+    ModalDriver driver;
+    driver.Expect(kQuestion, Answer(QStringLiteral("Yes")));
+    ClickWidget(browse_->B_Exclui);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(errors_.size(), 1);
+    EXPECT_EQ(Column(*browse_->MainTable, QStringLiteral("CODIGO")), QStringList{"1"});
+    EXPECT_EQ(enabled(), all);
+
+    // A new row on an empty list whose save the server refuses, dropped on leaving.
+    browse_->MainTable->SQL().SetText(kEmpresas);
+    showOnly(QStringLiteral("WHERE 1 = 0"));
+    EXPECT_TRUE(enabled().isEmpty());
+    NewRow(Then({{kEditor,
+                  [&] {
+                      Type(editor_->DBEdit1, QStringLiteral("2")); // taken
+                      Type(editor_->DBEdit2, QStringLiteral("NOVA"));
+                      ClickWidget(editor_->B_Grava);
+                  }}},
+                CloseAnswering(QStringLiteral("No"))));
+    EXPECT_EQ(errors_.size(), 2);
+    EXPECT_TRUE(browse_->MainTable->IsEmpty());
+    EXPECT_TRUE(enabled().isEmpty());
+    EXPECT_TRUE(browse_->B_Novo->isEnabled());
+    EXPECT_EQ(Stored().size(), 3);
+}
+
 // The server ends the workstation's session inside a delete's transaction, so that the
 // rollback fails as well: the user is told the first failure and the row is back.
 TEST_P(RecordEditorTest, ARollbackThatFailsStillGivesTheRowBackAndReportsTheFirstFailure) {
