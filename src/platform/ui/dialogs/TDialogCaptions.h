@@ -29,7 +29,8 @@ class TDialogCaptions {
 public:
     QString Text(TDialogText which) const;
     void SetText(TDialogText which, const QString& text);
-    // The built-in texts ("Confirm", "&Yes", "Cancel", ...).
+    // The built-in texts in the main dispatcher's language ("Confirmação", "&Sim", ...);
+    // English ("Confirm", "&Yes", ...) when there is no dispatcher.
     static QString Default(TDialogText which);
 
 private:
