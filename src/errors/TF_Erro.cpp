@@ -80,6 +80,14 @@ TF_Erro::TF_Erro(QWidget* owner) : TForm(owner) {
     TPopupMenu::Attach(Memo1, PopupMenu1);
 
     setTabOrder(Memo1, SpeedButton1);
+
+    // Esc closes it too, wherever the focus is.
+    SetKeyPreview(true);
+    OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_Escape) return;
+        key = 0;
+        SpeedButton1Click(s);
+    };
 }
 
 void TF_Erro::Translate(QObject* /*Sender*/, const Exception& E) {
@@ -90,8 +98,24 @@ void TF_Erro::Translate(QObject* /*Sender*/, const Exception& E) {
 }
 
 void TF_Erro::MostraMensagem(const QString& message) {
+    // An error met while the dialog is up (a handler run from its own modal loop) waits for
+    // its turn instead of being lost.
+    if (isVisible()) {
+        pendentes_.push_back(message);
+        return;
+    }
+    Exibe(message);
+    while (!pendentes_.empty()) {
+        const QString proxima = pendentes_.front();
+        pendentes_.pop_front();
+        Exibe(proxima);
+    }
+}
+
+void TF_Erro::Exibe(const QString& message) {
     sMensagemTecnica = message;
-    {
+    QString texto;
+    try {
         // Owned by the dialog, and gone before the dialog shows, whatever the lookup did.
         std::unique_ptr<TQuery> consulta = std::make_unique<TQuery>(this);
         consulta->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -100,8 +124,13 @@ void TF_Erro::MostraMensagem(const QString& message) {
         consulta->ParamByName(QStringLiteral("1")).SetAsString(message);
         consulta->Open();
         TField* mensagem = consulta->FieldByName(QStringLiteral("mensagem"));
-        Memo1->SetLines({mensagem->IsNull() ? QString() : mensagem->AsString()});
+        texto = mensagem->IsNull() ? QString() : mensagem->AsString();
+    } catch (const Exception&) {
+        // Without the server's text (no connection, the lookup failed) the user still
+        // reads what happened.
+        texto = message;
     }
+    Memo1->SetLines({texto});
     ShowModal();
 }
 

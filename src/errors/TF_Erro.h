@@ -3,6 +3,7 @@
 #include "platform/ui/forms/TForm.h"
 
 #include <QString>
+#include <deque>
 
 class Exception;
 class TImage;
@@ -31,8 +32,9 @@ public:
     // The raw text of the last error shown; empty until then.
     QString sMensagemTecnica;
 
-    // The application-wide exception handler. A failure of its own (the lookup of the
-    // text, the inconsistency blocks) leaves it as an exception.
+    // The application-wide exception handler. When the lookup of the text fails, the
+    // error's own text is shown; a failure of the inconsistency blocks leaves it as an
+    // exception. An error raised while the dialog is open is shown after it closes.
     void Translate(QObject* Sender, const Exception& E);
     void SpeedButton1Click(QObject* Sender);
     // The text shown and the raw text, on the clipboard for support.
@@ -40,7 +42,10 @@ public:
 
 private:
     void MostraMensagem(const QString& message);
+    void Exibe(const QString& message);
     void MostraInconsistencias();
+
+    std::deque<QString> pendentes_; // errors waiting for the dialog to close
 };
 
 extern TF_Erro* F_Erro;

@@ -78,28 +78,47 @@ TEST_P(ErrorDialogTest, TheMarkerInOtherLettersTakesTheNormalPath) {
     EXPECT_EQ(Calls(QStringLiteral("GRAVA_INCONSISTENCIA")), 0);
 }
 
-TEST_P(ErrorDialogTest, AFailingLookupShowsNoDialogAndKeepsTheFormerText) {
-    AddServerMessage(902, QStringLiteral("ORA-20902"), QStringLiteral("Texto anterior."));
-    ModalDriver driver;
-    driver.Expect(QStringLiteral("F_Erro"),
-                  ModalDriver::ClickAction(QStringLiteral("SpeedButton1")));
-    Raise(QStringLiteral("ORA-20902: primeiro"));
-
-    // The connection is gone: the lookup's own failure reaches the default box.
+TEST_P(ErrorDialogTest, AFailingLookupStillShowsTheErrorsOwnText) {
+    // The connection is gone: the server cannot say what to show.
     database_->SetHandle(QStringLiteral("SQLITE"), nullptr);
-    QString boxText;
-    driver.Expect(QStringLiteral("ExceptionBox"), [&](QWidget* box) {
-        boxText = BoxText(box);
-        ModalDriver::Press(box, Qt::Key_Return);
+    ModalDriver driver;
+    QStringList shown;
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* window) {
+        shown = Dialog(window)->Memo1->Lines();
+        ModalDriver::Press(window, Qt::Key_Escape);
     });
-    Raise(QStringLiteral("ORA-03113: fim de comunicação"));
+    Raise(QStringLiteral("ORA-03113: fim de comunicação\nno canal"));
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(driver.Seen().size(), 2); // no second error dialog
-    EXPECT_FALSE(boxText.isEmpty());
-    EXPECT_FALSE(boxText.contains(QLatin1String("ORA-03113")));
-    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("ORA-03113: fim de comunicação"));
-    EXPECT_EQ(F_Erro->Memo1->Lines(), QStringList{QStringLiteral("Texto anterior.")});
+    EXPECT_EQ(driver.Seen(), QStringList{QStringLiteral("TF_Erro")}); // no default box
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("ORA-03113: fim de comunicação"),
+                                  QStringLiteral("no canal")}));
+    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("ORA-03113: fim de comunicação\nno canal"));
     EXPECT_TRUE(F_Erro->findChildren<TQuery*>().isEmpty());
+}
+
+TEST_P(ErrorDialogTest, AnErrorRaisedWhileTheDialogIsOpenIsShownAfterIt) {
+    AddServerMessage(903, QStringLiteral("ORA-20903"), QStringLiteral("Primeira mensagem."));
+    AddServerMessage(904, QStringLiteral("ORA-20904"), QStringLiteral("Segunda mensagem."));
+    ModalDriver driver;
+    QStringList shown;
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* window) {
+        shown << Dialog(window)->Memo1->Lines();
+        // A handler run from the dialog's own loop fails, then Esc closes the dialog.
+        Raise(QStringLiteral("ORA-20904: segunda"));
+        EXPECT_TRUE(window->isVisible());
+        ModalDriver::Press(window, Qt::Key_Escape);
+    });
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* window) {
+        shown << Dialog(window)->Memo1->Lines();
+        ModalDriver::Press(window, Qt::Key_Escape);
+    });
+    Raise(QStringLiteral("ORA-20903: primeira"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(driver.Seen(), (QStringList{QStringLiteral("TF_Erro"), QStringLiteral("TF_Erro")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Primeira mensagem."),
+                                  QStringLiteral("Segunda mensagem.")}));
+    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("ORA-20904: segunda"));
+    EXPECT_FALSE(F_Erro->isVisible());
 }
 
 TEST_P(ErrorDialogTest, TheSilentAbortNeverOpensTheDialog) {
