@@ -1,7 +1,9 @@
 #include "TF_HistoricoDetalhe.h"
 
 #include "data/U_QUIRA.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/controls/TLabel.h"
 #include "platform/ui/controls/TSpeedButton.h"
@@ -125,10 +127,16 @@ void TF_HistoricoDetalhe::DBEdit2Exit(QObject*) {
 void TF_HistoricoDetalhe::SpeedButton8Click(QObject*) {
     if (!Editando(MainTable)) return;
     DBEdit2->setFocus(Qt::OtherFocusReason);
-    const QString sql =
+    // The entry's own code is left out of the list; an empty code leaves out nothing. The
+    // code reaches the statement only as a number.
+    QString sql =
         QStringLiteral("SELECT codigo_historico \"Código\",descricao \"Descrição\", tipo \"Tipo\" "
-                       "FROM QUIRA_FIS.HISTORICO WHERE CODIGO_HISTORICO <> ") +
-        MainTable->FieldByName(QStringLiteral("Código"))->AsString();
+                       "FROM QUIRA_FIS.HISTORICO");
+    TField* proprio = MainTable->FieldByName(QStringLiteral("Código"));
+    qint64 codigoProprio = 0;
+    if (!proprio->IsNull() &&
+        FormatSettings::TryStrToInt64(proprio->AsString().trimmed(), codigoProprio))
+        sql += QStringLiteral(" WHERE CODIGO_HISTORICO <> ") + QString::number(codigoProprio);
     const QVariant codigo = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch, QString());
     if (codigo.isNull()) return;
     MainTable->FieldByName(QStringLiteral("CODIGO_HISTORICO_ESTORNO"))->SetValue(codigo);

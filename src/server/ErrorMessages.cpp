@@ -11,6 +11,22 @@ QString TErrorMessages::GeneralLine() {
     return QStringLiteral("Não foi possível concluir a operação no banco de dados.");
 }
 
+namespace {
+
+// "%s" in a message stands for what the error text carries after the pattern, up to the end
+// of that line (the rows a refusal names).
+QString Filled(const QString& message, const QString& error, const QString& pattern) {
+    if (!message.contains(QLatin1String("%s"))) return message;
+    const qsizetype from = error.indexOf(pattern) + pattern.size();
+    const qsizetype end = error.indexOf(QLatin1Char('\n'), from);
+    const QString detail = error.mid(from, end < 0 ? -1 : end - from).trimmed();
+    QString filled = message;
+    filled.replace(QLatin1String("%s"), detail);
+    return filled;
+}
+
+} // namespace
+
 QString TErrorMessages::ForUser(sqlite3* db, const QString& error) {
     std::vector<std::pair<QString, QString>> found; // pattern, message
     TSqliteStmt stmt;
@@ -29,7 +45,9 @@ QString TErrorMessages::ForUser(sqlite3* db, const QString& error) {
         for (const auto& other : found)
             if (other.first.size() > pattern.size() && other.first.contains(pattern))
                 general = true;
-        if (!general && !lines.contains(message)) lines << message;
+        if (general) continue;
+        const QString shown = Filled(message, error, pattern);
+        if (!lines.contains(shown)) lines << shown;
     }
     if (lines.isEmpty()) {
         lines << GeneralLine();

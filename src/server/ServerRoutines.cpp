@@ -144,6 +144,12 @@ void MensagemErro(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultText(ctx, TErrorMessages::ForUser(sqlite3_context_db_handle(ctx), error));
 }
 
+// Fails the statement with the given text: a trigger's refusal that names rows (RAISE takes
+// only a constant text in this engine).
+void Recusa(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    ResultError(ctx, Text(argv[0]));
+}
+
 void RegistraInconsistencia(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Session(ctx).pending.push_back(TInconsistency{Value(argv[0]), Value(argv[1]), Value(argv[2]),
                                                   Value(argv[3]), Value(argv[4]), Value(argv[5])});
@@ -201,6 +207,7 @@ const TRoutine kRoutines[] = {
     {"QUIRA.PKG_QUIRA.GET_NO_DELETE", 0, GetNoDelete},
     {"QUIRA.SET_NLS_PARAMETERS", 0, SetNlsParameters},
     {"QUIRA.PKG_ERRO.MENSAGEM_ERRO", 1, MensagemErro},
+    {"QUIRA.PKG_ERRO.RECUSA", 1, Recusa},
     {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA", 6, RegistraInconsistencia},
     {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0, GravaInconsistencia},
     {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, ZeraInconsistencia},

@@ -92,6 +92,7 @@ sqlite3* TSuiteDatabase::Open(const QString& path) {
                     .arg(path));
         Configure(db.get(), path);
         ServerRoutines::Install(db.get());
+        TSuiteSchema::Upgrade(db.get());
     } catch (...) {
         db.reset();
         for (const QString& control : created)

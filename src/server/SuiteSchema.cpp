@@ -122,6 +122,48 @@ INSERT INTO "QUIRA.MENSAGEM_ERRO" (ID, PADRAO, MENSAGEM) VALUES
     'A sequência pedida não existe no banco de dados.');
 )sql";
 
+// Version 2: refusals that say what to change. Deleting an entry that another one names as
+// its reversal is refused naming that entry (the foreign key stays as the last word).
+const char* const kVersion2 = R"sql(
+CREATE TRIGGER "QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO"
+BEFORE DELETE ON "QUIRA_FIS.HISTORICO"
+-- An entry that accounting entries use gets their list instead (as on the server, where the
+-- accounting check runs first).
+WHEN EXISTS (SELECT 1 FROM "QUIRA_FIS.HISTORICO" E WHERE E.ID_HISTORICO_ESTORNO = OLD.ID_HISTORICO)
+ AND NOT EXISTS (SELECT 1 FROM "QUIRA_FIS.LANCAMENTO_CONTABIL" L WHERE L.ID_HISTORICO = OLD.ID_HISTORICO)
+BEGIN
+  SELECT "QUIRA.PKG_ERRO.RECUSA"('ORA-02292: HISTORICO_ESTORNO_EM_USO: ' ||
+                                 E.CODIGO_HISTORICO || ' - ' || E.DESCRICAO)
+    FROM "QUIRA_FIS.HISTORICO" E
+   WHERE E.ID_HISTORICO_ESTORNO = OLD.ID_HISTORICO
+   ORDER BY E.CODIGO_HISTORICO
+   LIMIT 1;
+END;
+
+INSERT OR IGNORE INTO "QUIRA.MENSAGEM_ERRO" (ID, PADRAO, MENSAGEM) VALUES
+(40, 'HISTORICO_ESTORNO_EM_USO:',
+    'Este histórico não pode ser excluído: ele é o histórico de estorno do histórico %s.' || char(10) ||
+    'Altere antes o campo Histórico Estorno desse histórico (ou exclua-o) e tente de novo.'),
+(41, 'não é um valor inteiro válido para o campo ''Código''',
+    'O código do histórico deve ser um número.' || char(10) ||
+    'Apague as letras do campo Código e informe um número.'),
+(42, 'não é um valor inteiro válido para o campo ''CODIGO_HISTORICO_ESTORNO''',
+    'O código do histórico de estorno deve ser um número.' || char(10) ||
+    'Apague as letras do campo Histórico Estorno e informe um número.');
+-- The register's own refusals name the field as the editor shows it (a text that an
+-- administrator changed stays as it is).
+UPDATE "QUIRA.MENSAGEM_ERRO"
+   SET MENSAGEM = 'O código informado já é usado por outro histórico.' || char(10) ||
+                  'Informe outro código no campo Código.'
+ WHERE ID = 2 AND MENSAGEM = 'Já existe um histórico com este código. Informe outro código.';
+UPDATE "QUIRA.MENSAGEM_ERRO"
+   SET MENSAGEM = 'O campo Código está vazio.' || char(10) || 'Informe o código do histórico.'
+ WHERE ID = 5 AND MENSAGEM = 'Informe o código do histórico.';
+UPDATE "QUIRA.MENSAGEM_ERRO"
+   SET MENSAGEM = 'O campo Descrição está vazio.' || char(10) || 'Informe a descrição do histórico.'
+ WHERE ID = 6 AND MENSAGEM = 'Informe a descrição do histórico.';
+)sql";
+
 const char* const kSessionTables = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS "QUIRA.QUIRA_SESSION" (
   NAME    VARCHAR2(100),
@@ -152,6 +194,7 @@ int PragmaValue(sqlite3* db, const char* sql, QString& error) {
 void TSuiteSchema::Create(sqlite3* db) {
     Exec(db, kSchema);
     Exec(db, kMessages);
+    Exec(db, kVersion2);
     // The sequence through the dialect, as the suite's own scripts would create it.
     auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
@@ -175,7 +218,8 @@ void TSuiteSchema::Check(sqlite3* db, const QString& path) {
         throw EDatabaseError(
             QStringLiteral("'%1' não é um banco de dados da suíte Quira").arg(path));
     const int version = PragmaValue(db, "PRAGMA user_version", error);
-    if (version != kVersion)
+    // An older file is brought up to date when it is opened for work (Upgrade).
+    if (version < 1 || version > kVersion)
         throw EDatabaseError(
             QStringLiteral(
                 "O banco de dados '%1' é da versão %2 do esquema da suíte; esta versão do "
@@ -183,4 +227,19 @@ void TSuiteSchema::Check(sqlite3* db, const QString& path) {
                 .arg(path)
                 .arg(version)
                 .arg(kVersion));
+}
+
+void TSuiteSchema::Upgrade(sqlite3* db) {
+    QString error;
+    const int version = PragmaValue(db, "PRAGMA user_version", error);
+    if (version >= kVersion) return;
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+        if (version < 2) Exec(db, kVersion2);
+        Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+        Exec(db, "COMMIT");
+    } catch (...) {
+        SqliteApi::TryExec(db, "ROLLBACK");
+        throw;
+    }
 }

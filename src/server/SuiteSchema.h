@@ -11,13 +11,16 @@ class TSuiteSchema {
 public:
     // Marks a suite database in the file's header (application id "QUIR").
     static constexpr int kApplicationId = 0x51554952;
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     // Tables, sequence, trigger and the message table of a new database (inside the
     // caller's transaction; the dialect's functions must be registered).
     static void Create(sqlite3* db);
     // The session's private tables; run on every connection.
     static void CreateSessionTables(sqlite3* db);
-    // Throws EDatabaseError unless the file is a suite database of this version.
+    // Throws EDatabaseError unless the file is a suite database of this or an older version.
     static void Check(sqlite3* db, const QString& path);
+    // Brings a database of an older version up to this one (the server's routines must be
+    // installed, as the new triggers call them).
+    static void Upgrade(sqlite3* db);
 };

@@ -147,6 +147,39 @@ TEST(SuiteDatabase, EachRefusedOpenSaysWhyAndLeavesNoFileBehind) {
     quira_connection_close(c);
 }
 
+TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
+    TempFolder folder;
+    QString reason;
+    const QString path = SuiteEngines::NewDemoDatabase(SuiteEngines::kSqlite, folder, reason);
+    ASSERT_FALSE(path.isEmpty()) << reason.toStdString();
+    {
+        QuiraConnection* c = nullptr;
+        char error[512] = "";
+        ASSERT_EQ(quira_connection_open(path.toUtf8().constData(),
+                                        SuiteEngines::OpenFlags(SuiteEngines::kSqlite), &c, error,
+                                        sizeof error),
+                  QUIRA_OK)
+            << error;
+        quira_connection_close(c);
+    }
+    // As the first version left it: no named refusal of a reversal link.
+    ScratchDb::Exec(path, QStringLiteral("DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO\"; "
+                                         "DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID >= 40; "
+                                         "PRAGMA user_version = 1"));
+    EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
+    const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
+    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = "
+                                         "'QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO'"),
+              QStringLiteral("1"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA.MENSAGEM_ERRO\" WHERE "
+                                         "PADRAO = 'HISTORICO_ESTORNO_EM_USO:'"),
+              QStringLiteral("1"));
+    // A newer file than the program is refused, and left as it was.
+    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 3"));
+    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 3")));
+}
+
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {
     TempFolder folder;
     const QString path = folder.Path(QStringLiteral("suite.db"));

@@ -41,7 +41,7 @@ typedef struct pg_conn PGconn;
 class TPgSuiteSchema {
 public:
     // 2: quira.ora_missing_sequence, which the dialect's seq.NEXTVAL calls.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto and

@@ -438,11 +438,12 @@ LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
 DECLARE
   v_lines text[] := '{}';
   v_trimmed text := regexp_replace(coalesce(p_erro, ''), '^\s+|\s+$', '', 'g');
+  v_shown text;
   r record;
 BEGIN
   IF coalesce(p_erro, '') <> '' THEN
     FOR r IN
-      SELECT f.mensagem
+      SELECT f.padrao, f.mensagem
         FROM quira.mensagem_erro f
        WHERE f.padrao <> '' AND strpos(p_erro, f.padrao) > 0
          AND NOT EXISTS (SELECT FROM quira.mensagem_erro g
@@ -451,8 +452,14 @@ BEGIN
                             AND strpos(p_erro, g.padrao) > 0)
        ORDER BY f.id
     LOOP
-      IF NOT r.mensagem = ANY (v_lines) THEN
-        v_lines := v_lines || r.mensagem::text;
+      v_shown := r.mensagem;
+      -- "%s" stands for what the error holds after the pattern, to the end of that line.
+      IF strpos(v_shown, '%s') > 0 THEN
+        v_shown := replace(v_shown, '%s', btrim(split_part(
+                     substr(p_erro, strpos(p_erro, r.padrao) + length(r.padrao)), E'\n', 1)));
+      END IF;
+      IF NOT v_shown = ANY (v_lines) THEN
+        v_lines := v_lines || v_shown;
       END IF;
     END LOOP;
   END IF;
@@ -501,8 +508,29 @@ INSERT INTO quira.mensagem_erro (id, padrao, mensagem) VALUES
 (15, 'canceling statement due to lock timeout',
     'O banco de dados está ocupado por outro usuário.' || E'\n' || 'Tente novamente em instantes.'),
 (16, 'deadlock detected',
-    'O banco de dados está ocupado por outro usuário.' || E'\n' || 'Tente novamente em instantes.')
+    'O banco de dados está ocupado por outro usuário.' || E'\n' || 'Tente novamente em instantes.'),
+(40, 'HISTORICO_ESTORNO_EM_USO:',
+    'Este histórico não pode ser excluído: ele é o histórico de estorno do histórico %s.' || E'\n' ||
+    'Altere antes o campo Histórico Estorno desse histórico (ou exclua-o) e tente de novo.'),
+(41, 'não é um valor inteiro válido para o campo ''Código''',
+    'O código do histórico deve ser um número.' || E'\n' ||
+    'Apague as letras do campo Código e informe um número.'),
+(42, 'não é um valor inteiro válido para o campo ''CODIGO_HISTORICO_ESTORNO''',
+    'O código do histórico de estorno deve ser um número.' || E'\n' ||
+    'Apague as letras do campo Histórico Estorno e informe um número.')
 ON CONFLICT DO NOTHING;
+-- The register's own refusals name the field as the editor shows it (a text that an
+-- administrator changed stays as it is).
+UPDATE quira.mensagem_erro
+   SET mensagem = 'O código informado já é usado por outro histórico.' || E'\n' ||
+                  'Informe outro código no campo Código.'
+ WHERE id = 2 AND mensagem = 'Já existe um histórico com este código. Informe outro código.';
+UPDATE quira.mensagem_erro
+   SET mensagem = 'O campo Código está vazio.' || E'\n' || 'Informe o código do histórico.'
+ WHERE id = 5 AND mensagem = 'Informe o código do histórico.';
+UPDATE quira.mensagem_erro
+   SET mensagem = 'O campo Descrição está vazio.' || E'\n' || 'Informe a descrição do histórico.'
+ WHERE id = 6 AND mensagem = 'Informe a descrição do histórico.';
 
 ------------------------------------------------------------------------------------------
 -- QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL
@@ -639,6 +667,30 @@ BEGIN
                   'por lançamentos contábeis e não pode ser excluído.';
 END
 $$;
+
+-- An entry that another one names as its reversal cannot go: the refusal names that entry
+-- (the foreign key stays as the last word).
+CREATE OR REPLACE FUNCTION quira_fis.trg_historico_estorno_em_uso() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+DECLARE
+  v_holder text;
+BEGIN
+  SELECT e.codigo_historico || ' - ' || e.descricao INTO v_holder
+    FROM quira_fis.historico e
+   WHERE e.id_historico_estorno = OLD.id_historico
+   ORDER BY e.codigo_historico
+   LIMIT 1;
+  IF v_holder IS NOT NULL THEN
+    RAISE EXCEPTION 'ORA-02292: HISTORICO_ESTORNO_EM_USO: %', v_holder;
+  END IF;
+  RETURN OLD;
+END
+$$;
+
+DROP TRIGGER IF EXISTS trg_historico_estorno_em_uso ON quira_fis.historico;
+CREATE TRIGGER trg_historico_estorno_em_uso
+  BEFORE DELETE ON quira_fis.historico
+  FOR EACH ROW EXECUTE FUNCTION quira_fis.trg_historico_estorno_em_uso();
 
 DROP TRIGGER IF EXISTS trg_historico_ctb_online ON quira_fis.historico;
 CREATE TRIGGER trg_historico_ctb_online
