@@ -13,9 +13,12 @@
 #include "platform/print/items/TReportSysData.h"
 #include "platform/ui/controls/Align.h"
 #include "platform/ui/controls/Glyphs.h"
+#include "platform/ui/controls/TLabel.h"
 #include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/controls/TToolBar.h"
 #include "platform/ui/controls/TToolButton.h"
+#include "platform/ui/dbcontrols/TDBText.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
 #include "platform/ui/grid/TcxDataSummary.h"
 #include "platform/ui/grid/TcxGrid.h"
 #include "platform/ui/grid/TcxGridDBColumn.h"
@@ -63,6 +66,33 @@ TReportLabel* Rotulo(TReportBand* band, const QString& name, const QString& capt
     return label;
 }
 
+// What the window tells above the list, in the session's language.
+QString TextoRecusa() {
+    const TLanguageDispatcher* dispatcher = TLanguageDispatcher::Main();
+    switch (dispatcher ? dispatcher->ActiveLanguage() : 1) {
+    case 2:
+        return QStringLiteral("La exclusión fue rechazada y no se excluyó nada: hay asientos "
+                              "contables que lo usan. Vea abajo por qué.");
+    case 3:
+        return QStringLiteral("The deletion was refused and nothing was deleted: accounting "
+                              "entries use it. See why below.");
+    default:
+        return QStringLiteral("A exclusão foi recusada e nada foi excluído: há lançamentos "
+                              "contábeis que o usam. Veja abaixo o motivo.");
+    }
+}
+
+QLabel* Faixa(QLabel* label) {
+    label->setWordWrap(true);
+    label->setContentsMargins(8, 6, 8, 6);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(palette);
+    return label;
+}
+
 void Linha(TReportBand* band, const QString& name, double top) {
     band->Add<TReportLine>(name)->SetBounds(0, top, kLarguraLinha, 0);
 }
@@ -101,6 +131,24 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::CriaGrade() {
+    // Above the list: the refusal itself, so that no one looks for a deleted row.
+    lblRecusa = new TLabel(this, QStringLiteral("lblRecusa"), TextoRecusa());
+    lblRecusa->SetAutoSize(false);
+    lblRecusa->SetAlign(TAlign::alTop);
+    QFont negrito = lblRecusa->font();
+    negrito.setBold(true);
+    lblRecusa->setFont(negrito);
+    Faixa(lblRecusa);
+    // Under it: the current row's explanation whole (the grid's column holds a cut of it).
+    DBTextDetalhe = new TDBText(this, QStringLiteral("DBTextDetalhe"));
+    ::SetAlign(DBTextDetalhe, TAlign::alBottom);
+    DBTextDetalhe->setMinimumHeight(3 * DBTextDetalhe->fontMetrics().height() + 12);
+    DBTextDetalhe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    DBTextDetalhe->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Faixa(DBTextDetalhe);
+    DBTextDetalhe->SetDataSource(DS_Inconsistencia);
+    DBTextDetalhe->SetDataField(QStringLiteral("DESCRICAO_ERRO"));
+
     cxGrid1 = new TcxGrid(this, QStringLiteral("cxGrid1"));
     cxGrid1->SetAlign(TAlign::alClient);
     cxGrid1DBTableView1 = new TcxGridDBTableView(cxGrid1, QStringLiteral("cxGrid1DBTableView1"));

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class TDBText;
 class TDataSource;
+class TLabel;
 class TQuery;
 class TReport;
 class TReportBand;
@@ -24,6 +26,8 @@ public:
 
     TToolButton* ToolButton1 = nullptr;
     TSpeedButton* B_Imprime = nullptr;
+    TLabel* lblRecusa = nullptr;      // the refusal, above the list
+    TDBText* DBTextDetalhe = nullptr; // the current row's explanation whole, under it
     TQuery* Q_Inconsistencia = nullptr;
     TDataSource* DS_Inconsistencia = nullptr;
     TcxGrid* cxGrid1 = nullptr;
