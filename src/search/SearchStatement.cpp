@@ -1,8 +1,11 @@
 #include "SearchStatement.h"
 
 #include "QueryMarkers.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/base/TStringList.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/db/TFieldType.h"
 #include "platform/db/sql/SqlLexer.h"
 
 namespace SearchStatement {
@@ -19,9 +22,54 @@ QString Predicado(const QString& operador, const QString& valor) {
     return operador + QStringLiteral(" '") + body + QStringLiteral("' ");
 }
 
+namespace {
+
+bool IsPattern(const QString& operador) {
+    return operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
+           operador == QLatin1String("Finalizado");
+}
+
+// The session's short date format ("dd/mm/yyyy") as a TO_CHAR mask ("DD/MM/YYYY").
+QString DateMask() {
+    const QString format = FormatSettings::ShortDateFormat();
+    QString mask;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i).toLower();
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run).toLower() == c)
+            ++run;
+        if (c == QLatin1Char('d'))
+            mask += QStringLiteral("DD");
+        else if (c == QLatin1Char('m'))
+            mask += QStringLiteral("MM");
+        else if (c == QLatin1Char('y'))
+            mask += run > 2 ? QStringLiteral("YYYY") : QStringLiteral("YY");
+        else
+            mask += QString(run, format.at(i));
+        i += run;
+    }
+    return mask;
+}
+
+// A date is compared as the grid shows it: a pattern against its text in the session's date
+// format; the other operators against a date typed in that format, on a text that sorts as
+// the dates do. A typed text that is no date finds nothing.
+QString DatePredicate(const QString& quoted, const QString& operador, const QString& typed) {
+    if (IsPattern(operador))
+        return QStringLiteral("TO_CHAR(") + quoted + QStringLiteral(", ") +
+               QuoteString(DateMask()) + QStringLiteral(") ") + Predicado(operador, typed);
+    const QDateTime date = FormatSettings::TryStrToDateTime(typed.trimmed());
+    if (!date.isValid()) return QStringLiteral("1 = 0 ");
+    return QStringLiteral("TO_CHAR(") + quoted + QStringLiteral(", 'YYYYMMDD') ") +
+           Predicado(operador, date.toString(QStringLiteral("yyyyMMdd")));
+}
+
+} // namespace
+
 QString WhereLine(const QString& column, const QString& operador, const QString& typed,
-                  TCaseMode mode) {
+                  TCaseMode mode, bool isDate) {
     const QString quoted = QuoteIdentifier(column);
+    if (isDate) return QStringLiteral("WHERE ") + DatePredicate(quoted, operador, typed);
     QString expression = quoted;
     QString value = typed;
     if (mode == TCaseMode::Upper) {
@@ -55,6 +103,11 @@ void PutOrderBy(TStringList& sql, const QString& column) {
     sql.Add(QueryMarkers::kOrderBy);
     sql.Add(QStringLiteral("ORDER BY ") + QuoteIdentifier(column));
     sql.EndUpdate();
+}
+
+bool IsDateColumn(const TDataSet& dataSet, const QString& column) {
+    const TField* field = dataSet.Active() ? dataSet.FindField(column) : nullptr;
+    return field && IsDateTimeType(field->DataType());
 }
 
 int CountUpToTwo(TDataSet& dataSet) {

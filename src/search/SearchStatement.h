@@ -19,9 +19,14 @@ enum class TCaseMode { Upper, Lower, Exact };
 // is trimmed, and '%' and '_' stay wildcards of LIKE.
 QString Predicado(const QString& operador, const QString& valor);
 
-// "WHERE <column expression> <predicate>", the value converted by the case mode.
+// "WHERE <column expression> <predicate>", the value converted by the case mode. A date
+// column is compared in the text the grid shows for it (the session's date format), on
+// every engine, whatever the case mode.
 QString WhereLine(const QString& column, const QString& operador, const QString& typed,
-                  TCaseMode mode);
+                  TCaseMode mode, bool isDate = false);
+
+// Whether the open dataset's column holds dates (false when it has no such column).
+bool IsDateColumn(const TDataSet& dataSet, const QString& column);
 
 // Puts the WHERE marker and the line after the last WHERE marker line, replacing what
 // stood between it and the ORDER BY marker.

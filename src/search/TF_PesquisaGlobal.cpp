@@ -1,5 +1,6 @@
 #include "TF_PesquisaGlobal.h"
 
+#include "NoRowsLabel.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -20,6 +21,39 @@
 #include <memory>
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+
+namespace {
+
+// Offsets of a statement's own WHERE and ORDER BY keywords (start, and end of the keyword);
+// -1 when it has none.
+struct TopLevelClauses {
+    qsizetype where = -1, whereEnd = -1;
+    qsizetype order = -1;
+};
+
+TopLevelClauses FindTopLevelClauses(const QString& text) {
+    TopLevelClauses found;
+    const std::vector<TSqlToken> tokens = TokenizeSql(text);
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TSqlToken& t = tokens[i];
+        if (t.IsSymbol(u"(")) ++depth;
+        if (t.IsSymbol(u")")) --depth;
+        if (depth != 0) continue;
+        if (found.where < 0 && t.IsWord(u"where")) {
+            found.where = t.position;
+            found.whereEnd = t.position + t.text.size();
+        } else if (found.order < 0 && t.IsWord(u"order")) {
+            size_t next = i + 1;
+            while (next < tokens.size() && tokens[next].IsTrivia())
+                ++next;
+            if (next < tokens.size() && tokens[next].IsWord(u"by")) found.order = t.position;
+        }
+    }
+    return found;
+}
+
+} // namespace
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : TForm(owner) {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
@@ -73,6 +107,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : TForm(owner) {
     B_Pesquisa->setGeometry(334, 28, 86, 26);
     B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
 
+    lblNenhumRegistro = new TNoRowsLabel(this);
     DBGrid1 = new TDBGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(TAlign::alClient);
     DBGrid1->SetReadOnly(true);
@@ -126,14 +161,17 @@ void TF_PesquisaGlobal::FormShow(QObject*) {
     } else {
         SetActiveControl(DBGrid1);
     }
+    lblNenhumRegistro->Show(false);
     Query->Close();
     Query->Open();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*) {
     BindSearchValue();
+    lblNenhumRegistro->Show(false);
     Query->Close();
     Query->Open();
+    lblNenhumRegistro->Show(Query->IsEmpty());
 }
 
 void TF_PesquisaGlobal::B_OKClick(QObject*) {
@@ -150,7 +188,8 @@ void TF_PesquisaGlobal::Pesquisar1Click(QObject*) {
 }
 void TF_PesquisaGlobal::Pesquisar2Click(QObject*) {
     B_Pesquisa->Click();
-    SetActiveControl(DBGrid1);
+    // Nothing found: the user corrects the text where it was typed.
+    SetActiveControl(lblNenhumRegistro->isHidden() ? static_cast<QWidget*>(DBGrid1) : Word_Search);
 }
 void TF_PesquisaGlobal::DBGrid1TitleClick(TColumn* column) {
     OrdenaPorColuna(DBGrid1, column);
@@ -189,19 +228,18 @@ void TF_PesquisaGlobal::OrdenaPorColuna(TDBGrid* grid, TColumn* column) {
         return s;
     };
 
-    // The statement's own WHERE part stays; its ORDER BY part gives way to the new one.
-    const QString lower = text.toLower();
-    const qsizetype w = lower.indexOf(QLatin1String("where"));
-    const qsizetype o = lower.indexOf(QLatin1String("order by"));
+    // The statement's own WHERE part stays; its ORDER BY part gives way to the new one. Only
+    // the statement's top level counts: a subquery, an ordered inline view or a window's
+    // ORDER BY, a literal or a comment is no clause of it.
+    const TopLevelClauses clauses = FindTopLevelClauses(text);
     QString base = text, where;
-    if (w >= 0 && o < 0) {
-        where = withoutFinalBreak(text.mid(w + 6));
-        base = text.left(w);
-    } else if (o >= 0 && w < 0) {
-        base = text.left(o);
-    } else if (w >= 0 && o >= 0) {
-        where = text.mid(w + 6, qMax<qsizetype>(0, o - (w + 6)));
-        base = text.left(w);
+    if (clauses.where >= 0) {
+        base = text.left(clauses.where);
+        where = clauses.order > clauses.where
+                    ? text.mid(clauses.whereEnd, clauses.order - clauses.whereEnd)
+                    : withoutFinalBreak(text.mid(clauses.whereEnd));
+    } else if (clauses.order >= 0) {
+        base = text.left(clauses.order);
     }
     QString rebuilt = base;
     if (!where.trimmed().isEmpty()) rebuilt += QStringLiteral(" where ") + where.trimmed();

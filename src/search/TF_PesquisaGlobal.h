@@ -11,6 +11,7 @@ class TDataSource;
 class TEdit;
 class TLabel;
 class TMenuItem;
+class TNoRowsLabel;
 class TPanel;
 class TPopupMenu;
 class TQuery;
@@ -54,6 +55,7 @@ public:
     TMenuItem* Cancela1 = nullptr;
     TPopupMenu* PopupMenu2 = nullptr;
     TMenuItem* Pesquisar2 = nullptr;
+    TNoRowsLabel* lblNenhumRegistro = nullptr; // under the grid when a search finds nothing
 
     void B_OKClick(QObject* sender);
     void B_CancelaClick(QObject* sender);

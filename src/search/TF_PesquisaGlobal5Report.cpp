@@ -1,5 +1,6 @@
 #include "TF_PesquisaGlobal5Report.h"
 
+#include "NoRowsLabel.h"
 #include "QueryMarkers.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TDataSource.h"
@@ -134,6 +135,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner) : TForm(owner
     b_InverterSelecao->setGeometry(78, 3, 34, 26);
     b_InverterSelecao->OnClick = [this](QObject* s) { b_InverterSelecaoClick(s); };
 
+    lblNenhumRegistro = new TNoRowsLabel(this);
     cxGrid1 = new TcxGrid(this, QStringLiteral("cxGrid1"));
     cxGrid1->SetAlign(TAlign::alClient);
     cxGrid1DBTableView1 = new TcxGridDBTableView(cxGrid1, QStringLiteral("cxGrid1DBTableView1"));
@@ -227,13 +229,17 @@ std::unique_ptr<TStringList> TF_PesquisaGlobal5Report::Open() {
     try {
         pnlMultiplasSelecao->setVisible(multi);
         grdColunSelecionado->SetVisible(multi);
-        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QLatin1String("ATIVO")))
-            p.nomeCampoAtivo = QStringLiteral("ATIVO");
-        pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
         for (TcxGridDBColumn* c : columns_)
             c->SetFieldName(QString());
-        if (ActiveStripShown()) grdAtivo->SetFieldName(p.nomeCampoAtivo);
         MontaConsulta();
+        // Only a result column named ATIVO makes the strip: the word itself is everyday
+        // accounting vocabulary (a literal, a column INATIVO, a table ATIVO_FIXO).
+        if (p.nomeCampoAtivo.isEmpty())
+            for (const QString& name : Query->FieldNames())
+                if (name.toUpper() == QLatin1String("ATIVO"))
+                    p.nomeCampoAtivo = QStringLiteral("ATIVO");
+        pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
+        if (ActiveStripShown()) grdAtivo->SetFieldName(p.nomeCampoAtivo);
 
         B_Localiza->SetVisible(true);
         Panel1->setVisible(true);
@@ -339,12 +345,14 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*) {
         return;
     }
     MontaConsulta();
+    lblNenhumRegistro->Show(false);
     {
         THourglass wait;
         TStringList& sql = Query->SQL();
+        const bool isDate = SearchStatement::IsDateColumn(*Query, ComboBox1->Text());
         SearchStatement::PutWhereLine(
             sql, SearchStatement::WhereLine(ComboBox1->Text(), ComboBox2->Text(),
-                                            Word_Search->Text(), CaseMode()));
+                                            Word_Search->Text(), CaseMode(), isDate));
         // After the ORDER BY marker, a comment, the line still continues the WHERE clause.
         if (strip) {
             const QString flag = QuoteIdentifier(parametrosPesquisa.nomeCampoAtivo);
@@ -358,6 +366,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*) {
         Query->Close();
         Query->Open();
     }
+    lblNenhumRegistro->Show(Query->IsEmpty());
     if (SearchStatement::CountUpToTwo(*Query) == 1) B_OK->Click();
 }
 
@@ -378,7 +387,10 @@ void TF_PesquisaGlobal5Report::Cancela1Click(QObject*) {
 }
 void TF_PesquisaGlobal5Report::Localizar1Click(QObject*) {
     B_Localiza->Click();
-    if (isVisible()) SetActiveControl(cxGrid1DBTableView1);
+    // Nothing found: the user corrects the text where it was typed.
+    if (isVisible())
+        SetActiveControl(lblNenhumRegistro->isHidden() ? static_cast<QWidget*>(cxGrid1DBTableView1)
+                                                       : Word_Search);
 }
 void TF_PesquisaGlobal5Report::Word_SearchChange(QObject*) {
     B_Localiza->SetEnabled(!Word_Search->Text().isEmpty());

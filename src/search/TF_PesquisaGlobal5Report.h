@@ -13,6 +13,7 @@ class TDataSet;
 class TDataSource;
 class TEdit;
 class TMenuItem;
+class TNoRowsLabel;
 class TPanel;
 class TPopupMenu;
 class TQuery;
@@ -67,6 +68,7 @@ public:
     TRadioButton* RadioMinuscula = nullptr;
     TRadioButton* RadioIdentico = nullptr;
     TPanel* pnlAtivo = nullptr;
+    TNoRowsLabel* lblNenhumRegistro = nullptr; // under the grid when a search finds nothing
     TCheckBox* chkAtivos = nullptr;
     TCheckBox* chkInativos = nullptr;
     TcxGrid* cxGrid1 = nullptr;

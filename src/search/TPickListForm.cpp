@@ -1,5 +1,6 @@
 #include "TPickListForm.h"
 
+#include "NoRowsLabel.h"
 #include "QueryMarkers.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -59,6 +60,7 @@ TPickListForm::TPickListForm(QWidget* owner, const QString& name, const QStringL
     RadioIdentico =
         new TRadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
 
+    lblNenhumRegistro = new TNoRowsLabel(this);
     DBGrid1 = new TDBGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(TAlign::alClient);
     DBGrid1->SetReadOnly(true);
@@ -107,7 +109,10 @@ void TPickListForm::Pesquisar1Click(QObject*) {
 }
 void TPickListForm::Localizar1Click(QObject*) {
     SearchButton()->Click();
-    if (isVisible()) SetActiveControl(DBGrid1);
+    // Nothing found: the user corrects the text where it was typed.
+    if (isVisible())
+        SetActiveControl(lblNenhumRegistro->isHidden() ? static_cast<QWidget*>(DBGrid1)
+                                                       : Word_Search);
 }
 
 void TPickListForm::Word_SearchKeyDown(QObject*, int& key, Qt::KeyboardModifiers) {
@@ -128,10 +133,13 @@ SearchStatement::TCaseMode TPickListForm::CaseMode() const {
 
 void TPickListForm::RunSearch() {
     THourglass wait;
-    SearchStatement::PutWhereLine(Query->SQL(),
-                                  SearchStatement::WhereLine(ComboBox1->Text(), ComboBox2->Text(),
-                                                             Word_Search->Text(), CaseMode()));
+    const bool isDate = SearchStatement::IsDateColumn(*Query, ComboBox1->Text());
+    SearchStatement::PutWhereLine(
+        Query->SQL(), SearchStatement::WhereLine(ComboBox1->Text(), ComboBox2->Text(),
+                                                 Word_Search->Text(), CaseMode(), isDate));
+    lblNenhumRegistro->Show(false);
     Query->Open();
+    lblNenhumRegistro->Show(Query->IsEmpty());
 }
 
 void TPickListForm::Prepare(const QString& sql, const QString& orderField, int defaultField,
@@ -148,6 +156,7 @@ void TPickListForm::Prepare(const QString& sql, const QString& orderField, int d
     if (!orderField.isEmpty())
         text.Add(QStringLiteral("ORDER BY ") + QuoteIdentifier(orderField.trimmed()));
     text.EndUpdate();
+    lblNenhumRegistro->Show(false);
     Query->Open();
 
     SearchButton()->SetVisible(wordSearch);

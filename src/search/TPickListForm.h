@@ -11,6 +11,7 @@ class TDBGrid;
 class TDataSource;
 class TEdit;
 class TMenuItem;
+class TNoRowsLabel;
 class TPanel;
 class TPopupMenu;
 class TQuery;
@@ -43,6 +44,7 @@ public:
     TMenuItem* Cancela1 = nullptr;
     TPopupMenu* PopupMenu2 = nullptr;
     TMenuItem* Localizar1 = nullptr;
+    TNoRowsLabel* lblNenhumRegistro = nullptr; // under the grid when a search finds nothing
 
     void B_OKClick(QObject* sender);
     void B_CancelaClick(QObject* sender);

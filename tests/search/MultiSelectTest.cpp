@@ -192,18 +192,43 @@ TEST_P(MultiSelectTest, TheActiveStripFiltersAndInactiveRowsAreRed) {
     EXPECT_EQ(form_->Open(), nullptr);
 }
 
-TEST_P(MultiSelectTest, TheWordInativoWithoutTheColumnShowsTheStripAndReportsTheError) {
-    form_->parametrosPesquisa.Sql =
-        QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\", 'INATIVO' SITUACAO FROM PICK");
-    ModalDriver driver;
-    driver.Expect(QStringLiteral("F_PesquisaGlobal5Report"), [&](QWidget* w) {
-        EXPECT_FALSE(form_->pnlAtivo->isHidden());
-        EXPECT_EQ(errors_.size(), 1);
-        EXPECT_EQ(view_->DataController()->RecordCount(), 0);
-        w->close();
-    });
-    EXPECT_EQ(form_->Open(), nullptr);
-    EXPECT_TRUE(SameParameters(form_->parametrosPesquisa, TParametrosPesquisa()));
+TEST_P(MultiSelectTest, OnlyAResultColumnNamedAtivoShowsTheActiveStrip) {
+    Exec(QStringLiteral(
+        "CREATE TABLE ATIVO_FIXO (CODIGO NUMBER(9), DESCRICAO VARCHAR2(60), INATIVO NUMBER(1))"));
+    Exec(QStringLiteral(
+        "INSERT INTO ATIVO_FIXO (CODIGO, DESCRICAO, INATIVO) VALUES (7, 'Veículos', 0)"));
+    const struct {
+        QString sql;
+        bool strip;
+        int rows; // what the first display lists
+    } cases[] = {
+        {QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\", 'ATIVO CIRCULANTE' GRUPO "
+                        "FROM PICK"),
+         false, int(PickRows().size())},
+        {QStringLiteral("SELECT CODIGO \"Código\", DESCRICAO \"Descrição\", INATIVO FROM "
+                        "ATIVO_FIXO"),
+         false, 1},
+        {QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\", ativo FROM PICK"), true,
+         int(CodesWhere([](const Row& r) { return r.ativo == 1; }).size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        form_->parametrosPesquisa.Sql = c.sql;
+        form_->Word_Search->SetText(QString());
+        bool strip = !c.strip;
+        int rows = -1;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_PesquisaGlobal5Report"), [&](QWidget* w) {
+            strip = form_->pnlAtivo->isVisible();
+            rows = view_->DataController()->RecordCount();
+            w->close();
+        });
+        EXPECT_EQ(form_->Open(), nullptr);
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(strip, c.strip);
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
 TEST_P(MultiSelectTest, ASecondCallWithTheDefaultsReturnsNoneWithoutAWindow) {

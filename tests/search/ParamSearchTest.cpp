@@ -7,6 +7,7 @@
 #include "platform/ui/controls/TRadioButton.h"
 #include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/grid/TDBGrid.h"
+#include "search/NoRowsLabel.h"
 #include "search/TF_PesquisaGlobal.h"
 
 #include <QHeaderView>
@@ -133,9 +134,9 @@ TEST_P(ParamSearchTest, TitleClicksToggleTheDirectionAndKeepTheCallersFilter) {
 }
 
 TEST_P(ParamSearchTest, ABrokenReorderSaysSoAndBringsThePreviousRowsBack) {
-    // The split of the text takes the words inside the literal for the clauses.
+    // The new order lands after the row limit, where no engine takes it.
     form_->Query->SQL().SetText(QStringLiteral(
-        "SELECT CODIGO \"Código\", NOME \"Nome\" FROM PICK WHERE NOME <> 'x where y order by z'"));
+        "SELECT CODIGO \"Código\", NOME \"Nome\" FROM PICK WHERE CODIGO < 5 LIMIT 4"));
     const QStringList before = form_->Query->SQL().Items();
     QString message;
     ModalDriver driver;
@@ -146,7 +147,7 @@ TEST_P(ParamSearchTest, ABrokenReorderSaysSoAndBringsThePreviousRowsBack) {
         EXPECT_EQ(form_->Query->SQL().Items(), before);
         EXPECT_TRUE(form_->Query->Active());
         EXPECT_EQ(GridColumn(form_->DBGrid1, 0), rows);
-        EXPECT_EQ(rows.size(), int(PickRows().size()));
+        EXPECT_EQ(rows.size(), 4);
         ModalDriver::Click(w, QStringLiteral("B_Cancela"));
     });
     driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
@@ -155,6 +156,61 @@ TEST_P(ParamSearchTest, ABrokenReorderSaysSoAndBringsThePreviousRowsBack) {
     });
     EXPECT_TRUE(form_->Open().isNull());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_P(ParamSearchTest, ATitleClickSplitsTheStatementOnlyAtItsOwnClauses) {
+    // Each statement lists the active rows only; its inner ORDER BY, WHERE words in a literal,
+    // a quoted name or a comment are no clauses of it.
+    const QString statements[] = {
+        QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\" FROM (SELECT * FROM PICK ORDER BY "
+                       "NOME) P WHERE ATIVO = 1"),
+        QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\" FROM (SELECT P.*, ROW_NUMBER() "
+                       "OVER (ORDER BY NOME) N FROM PICK P) X WHERE ATIVO = 1 ORDER BY N"),
+        QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\" /* where order by */ FROM PICK "
+                       "WHERE NOME <> 'x where y order by z' AND ATIVO = 1"),
+        QStringLiteral("SELECT CODIGO \"Código\", NOME \"Nome\", 'order by' \"where\" FROM PICK\n"
+                       "-- order by NOME\nWHERE ATIVO = 1"),
+    };
+    const QStringList active = CodesWhere([](const Row& r) { return r.ativo == 1; });
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        form_->Query->SQL().SetText(sql);
+        form_->WordSearch = false;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_PesquisaGlobal"), [&](QWidget* w) {
+            ClickTitle(form_->DBGrid1, 0);
+            EXPECT_EQ(GridColumn(form_->DBGrid1, 0), active);
+            ClickTitle(form_->DBGrid1, 0);
+            EXPECT_EQ(GridColumn(form_->DBGrid1, 0), Sorted(active, true));
+            ModalDriver::Click(w, QStringLiteral("B_Cancela"));
+        });
+        EXPECT_TRUE(form_->Open().isNull());
+        EXPECT_TRUE(driver.Done());
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_P(ParamSearchTest, ASearchThatFindsNothingSaysSoAndKeepsTheFocusInTheSearchBox) {
+    form_->Query->SQL().SetText(QStringLiteral(
+        "SELECT CODIGO \"Código\", NOME \"Nome\" FROM PICK WHERE UPPER(NOME) LIKE :WordSearch"));
+    form_->WordSearch = true;
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_PesquisaGlobal"), [&](QWidget* w) {
+        EXPECT_TRUE(form_->lblNenhumRegistro->isHidden());
+        form_->Word_Search->SetText(QStringLiteral("nada assim"));
+        form_->Word_Search->setFocus();
+        ModalDriver::Press(w, Qt::Key_Return);
+        EXPECT_TRUE(form_->lblNenhumRegistro->isVisible());
+        EXPECT_EQ(form_->lblNenhumRegistro->text(), QStringLiteral("Nenhum registro encontrado"));
+        EXPECT_EQ(w->focusWidget(), form_->Word_Search);
+        form_->Word_Search->SetText(QStringLiteral("caixa"));
+        ModalDriver::Press(w, Qt::Key_Return);
+        EXPECT_TRUE(form_->lblNenhumRegistro->isHidden());
+        EXPECT_EQ(w->focusWidget(), form_->DBGrid1);
+        ModalDriver::Click(w, QStringLiteral("B_Cancela"));
+    });
+    EXPECT_TRUE(form_->Open().isNull());
+    EXPECT_TRUE(driver.Done());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParamSearchTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/TRadioButton.h"
 #include "platform/ui/controls/TSpeedButton.h"
 #include "platform/ui/grid/TDBGrid.h"
+#include "search/NoRowsLabel.h"
 #include "search/QueryMarkers.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"
@@ -340,6 +341,100 @@ TEST_P(PickListTest, TheWideTwinNeverConfirmsBySearchingAndSearchesFromTheWholeP
         ModalDriver::Press(w, Qt::Key_Return);
     });
     EXPECT_EQ(form->Open(kPick, 1, 2, 1, pgWordSearch).toString(), QStringLiteral("2"));
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_P(PickListTest, ADateColumnIsFoundByTheTextTheGridShows) {
+    const QString sql = QStringLiteral("SELECT ID_LANCAMENTO \"Chave\", DATA \"Data\" FROM "
+                                       "QUIRA_FIS.LANCAMENTO_CONTABIL");
+    // What the grid shows for each row, read as the user reads it.
+    QMap<QString, QString> shown; // key, date text
+    {
+        auto* form = Form5();
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* w) {
+            const QStringList keys = GridColumn(form->DBGrid1, QStringLiteral("Chave"));
+            const QStringList dates = GridColumn(form->DBGrid1, QStringLiteral("Data"));
+            for (int i = 0; i < keys.size(); ++i)
+                shown.insert(keys[i], dates[i]);
+            ModalDriver::Click(w, QStringLiteral("B_Cancela"));
+        });
+        form->Open(sql, 1, 2, 3, pgWordSearch, QString());
+        form->Free();
+    }
+    ASSERT_GE(shown.size(), 3);
+    const QString day = shown.value(shown.keys().at(1));
+    ASSERT_EQ(day.size(), 10) << day.toStdString(); // dd/mm/yyyy
+    auto asDate = [](const QString& text) {
+        return QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    };
+    const struct {
+        TRadioButton* TF_PesquisaGlobal5::*mode;
+        const char* operador;
+        QString typed;
+        std::function<bool(const QString&)> keep; // on the date text shown
+    } cases[] = {
+        {&TF_PesquisaGlobal5::RadioMaiuscula, "=", day, [&](const QString& d) { return d == day; }},
+        {&TF_PesquisaGlobal5::RadioIdentico, "=", day, [&](const QString& d) { return d == day; }},
+        {&TF_PesquisaGlobal5::RadioMinuscula, "Contendo", day.mid(3),
+         [&](const QString& d) { return d.contains(day.mid(3)); }},
+        {&TF_PesquisaGlobal5::RadioMaiuscula, "Iniciado", day.left(2),
+         [&](const QString& d) { return d.startsWith(day.left(2)); }},
+        {&TF_PesquisaGlobal5::RadioMaiuscula, ">=", day,
+         [&](const QString& d) { return asDate(d) >= asDate(day); }},
+        {&TF_PesquisaGlobal5::RadioMaiuscula, "<", day,
+         [&](const QString& d) { return asDate(d) < asDate(day); }},
+        {&TF_PesquisaGlobal5::RadioMaiuscula, "=", QStringLiteral("abc"),
+         [](const QString&) { return false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operador) + " " + c.typed.toStdString());
+        QStringList expected;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            if (c.keep(it.value())) expected << it.key();
+        auto* form = Form5();
+        QStringList found;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* w) {
+            ClickWidget(form->*c.mode);
+            form->ComboBox1->SetItemIndex(form->ComboBox1->findText(QStringLiteral("Data")));
+            form->ComboBox2->SetItemIndex(form->ComboBox2->findText(QString::fromUtf8(c.operador)));
+            form->Word_Search->SetText(c.typed);
+            form->Word_Search->setFocus();
+            ModalDriver::Press(w, Qt::Key_F3);
+            if (!w->isVisible()) return;
+            found = GridColumn(form->DBGrid1, QStringLiteral("Chave"));
+            ModalDriver::Click(w, QStringLiteral("B_Cancela"));
+        });
+        const QVariant v = form->Open(sql, 1, 2, 3, pgWordSearch, QString());
+        form->Free();
+        if (!v.isNull()) found = QStringList{v.toString()};
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected);
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_P(PickListTest, ASearchThatFindsNothingSaysSoAndKeepsTheFocusInTheSearchBox) {
+    auto* form = Form5();
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* w) {
+        EXPECT_TRUE(form->lblNenhumRegistro->isHidden());
+        QTest::keyClicks(form->Word_Search, QStringLiteral("nada assim"));
+        ModalDriver::Press(w, Qt::Key_Return);
+        EXPECT_TRUE(form->lblNenhumRegistro->isVisible());
+        EXPECT_EQ(form->lblNenhumRegistro->text(), QStringLiteral("Nenhum registro encontrado"));
+        EXPECT_EQ(w->focusWidget(), form->Word_Search);
+        SaveScreenshot(w, QStringLiteral("search-nothing-found"));
+        form->Word_Search->SetText(QStringLiteral("a"));
+        ModalDriver::Press(w, Qt::Key_Return);
+        EXPECT_TRUE(form->lblNenhumRegistro->isHidden());
+        EXPECT_EQ(w->focusWidget(), form->DBGrid1);
+        ModalDriver::Click(w, QStringLiteral("B_Cancela"));
+    });
+    EXPECT_TRUE(form->Open(kPick, 1, 2, 3, pgWordSearch, QString()).isNull());
+    EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
