@@ -8,6 +8,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/app/Guard.h"
 #include "platform/ui/dialogs/TLanguageDispatcher.h"
+#include "platform/ui/dialogs/TQtTranslation.h"
 #include "platform/ui/dialogs/TcxLocalizer.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,10 @@ TDataModule_Library* DataModule_Library = nullptr;
 TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main = new TLanguageDispatcher(this, QStringLiteral("siLangDispatcher_Main"));
+    // Qt's own windows (print and file dialogs, standard buttons) follow the session too.
+    QtTranslation = new TQtTranslation(this, QStringLiteral("QtTranslation"));
+    connect(siLangDispatcher_Main, &TLanguageDispatcher::ActiveLanguageChanged, QtTranslation,
+            &TQtTranslation::SetLanguage);
 
     Database1 = new TDatabase(this);
     Database1->setObjectName(QStringLiteral("Database1"));

@@ -5,6 +5,7 @@
 
 class TDatabase;
 class TLanguageDispatcher;
+class TQtTranslation;
 class TcxLocalizer;
 
 // The module's non-visual container: the one database connection every query uses (alias
@@ -18,6 +19,7 @@ public:
     ~TDataModule_Library() override;
 
     TLanguageDispatcher* siLangDispatcher_Main = nullptr;
+    TQtTranslation* QtTranslation = nullptr; // Qt's own texts in the active language
     TDatabase* Database1 = nullptr;
     TcxLocalizer* cxLocalizer = nullptr;
 

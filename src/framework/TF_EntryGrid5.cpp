@@ -273,8 +273,10 @@ void TF_EntryGrid5::B_PrintClick(QObject*) {
         listing->CriaRelatorio(cxGridTV);
     else
         listing->CriaRelatorio(cxGridBandTV);
-    listing->QRLabel1->SetCaption(siLang_F_EntryGrid5->GetText(QStringLiteral("IDS_0")) +
-                                  Caption());
+    const QString titulo = siLang_F_EntryGrid5->GetText(QStringLiteral("IDS_0")) + Caption();
+    listing->QRLabel1->SetCaption(titulo);
+    // The saved PDF and the printer job go by the listing's heading.
+    listing->SetDocumentTitle(titulo.trimmed());
     listing->Preview();
 }
 

@@ -50,9 +50,13 @@ public:
     const QFont& Font() const { return font_; }
     void SetFont(const QFont& font) { font_ = font; }
 
-    // The preview window's caption and the PDF's title.
+    // The preview window's caption.
     const QString& ReportTitle() const { return title_; }
     void SetReportTitle(const QString& title) { title_ = title; }
+    // The name the printed document goes by: the PDF's title and proposed file name, the
+    // printer job's name. The report title when none is set.
+    QString DocumentTitle() const { return documentTitle_.isEmpty() ? title_ : documentTitle_; }
+    void SetDocumentTitle(const QString& title) { documentTitle_ = title; }
 
     // The rows of the detail band: a dataset, or the dataset behind a data source (set
     // either; a data source wins). Printing starts at the dataset's first row in its
@@ -105,6 +109,7 @@ private:
     TReportUnits units_ = TReportUnits::ruUnits96;
     QFont font_;
     QString title_;
+    QString documentTitle_;
     QPointer<TDataSet> dataSet_;
     QPointer<TDataSource> dataSource_;
     TPrinterSettings printerSettings_;

@@ -35,7 +35,7 @@ void TReportOutput::WritePdf(const TReport& report, const QString& path, const T
     {
         QPdfWriter writer(&file);
         writer.setPageLayout(PageLayout(report));
-        writer.setTitle(report.ReportTitle());
+        writer.setTitle(report.DocumentTitle());
         writer.setCreator(QStringLiteral("QUIRA"));
         QPainter painter;
         if (!painter.begin(&writer)) fail(QStringLiteral("o PDF não pôde ser iniciado"));
@@ -54,7 +54,7 @@ void TReportOutput::Configure(const TReport& report, QPrinter& printer) {
     const TPrinterSettings& settings = report.PrinterSettings();
     printer.setPageLayout(PageLayout(report));
     printer.setFullPage(true);
-    printer.setDocName(report.ReportTitle());
+    printer.setDocName(report.DocumentTitle());
     printer.setCopyCount(std::max(1, settings.Copies));
     if (settings.FirstPage > 0 || settings.LastPage > 0) {
         printer.setPrintRange(QPrinter::PageRange);

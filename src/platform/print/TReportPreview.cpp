@@ -277,7 +277,9 @@ void TReportPreview::SavePages() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Arquivo PDF (*.pdf)")});
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    const QString name = report_.ReportTitle().trimmed();
+    // A title may hold what a file name cannot.
+    QString name = report_.DocumentTitle().trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
     dialog.selectFile((name.isEmpty() ? QStringLiteral("relatorio") : name) +
                       QStringLiteral(".pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
