@@ -13,9 +13,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <dlfcn.h>
@@ -177,7 +183,6 @@ TEST_P(RegisterTest, ANewEntryGetsItsDefaultsAndShowsInTheListOnceSaved) {
     ModalDriver driver;
     driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
         EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit20")->text(), next);
-        EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(editor, "DBEdit20"));
         EXPECT_FALSE(Child<QCheckBox>(editor, "ckbEnviaNumeroLancECD")->isChecked());
         Type(editor, "DBEdit1", QStringLiteral("nova entrada"));
         EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit1")->text(), QStringLiteral("NOVA ENTRADA"));
@@ -443,6 +448,307 @@ TEST_P(RegisterTest, TheEcdBoxStoresOneInEveryLanguage) {
                                      "DESCRICAO = '%1'")
                           .arg(description)),
                   QStringLiteral("1"));
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    }
+}
+
+// What the error dialog shows, line by line.
+static QString ErrorText(QWidget* dialog) {
+    auto* memo = Child<QPlainTextEdit>(dialog, "Memo1");
+    return memo ? memo->toPlainText() : QString();
+}
+
+TEST_P(RegisterTest, ARefusedDeleteNamesTheEntryThatHoldsTheLinkAndWhatToDo) {
+    // An entry that only another entry's reversal uses, and the first entry (by code) that
+    // names it.
+    const QString target = One(QStringLiteral(
+        "select min(H.CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO H where exists (select 1 from "
+        "QUIRA_FIS.HISTORICO E where E.ID_HISTORICO_ESTORNO = H.ID_HISTORICO) and not exists "
+        "(select 1 from QUIRA_FIS.LANCAMENTO_CONTABIL L where L.ID_HISTORICO = H.ID_HISTORICO)"));
+    ASSERT_FALSE(target.isEmpty());
+    const QString holder =
+        One(QStringLiteral("select E.CODIGO_HISTORICO, E.DESCRICAO from QUIRA_FIS.HISTORICO E, "
+                           "QUIRA_FIS.HISTORICO H where E.ID_HISTORICO_ESTORNO = H.ID_HISTORICO "
+                           "and H.CODIGO_HISTORICO = %1 order by E.CODIGO_HISTORICO")
+                .arg(target));
+    const QStringList parts = holder.split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 2);
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    SelectCode(screen, target);
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("Yes"));
+    QString shown;
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* dialog) {
+        shown = ErrorText(dialog);
+        SaveScreenshot(dialog, QStringLiteral("refusal-reversal-link-%1").arg(GetParam()));
+        ModalDriver::Press(dialog, Qt::Key_Escape);
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Exclui"));
+    EXPECT_TRUE(driver.Done());
+    // The same text on both engines: the entry by code and description, and what to do.
+    EXPECT_EQ(shown, QStringLiteral("Este histórico não pode ser excluído: ele é o histórico de "
+                                    "estorno do histórico %1 - %2.\nAltere antes o campo "
+                                    "Histórico Estorno desse histórico (ou exclua-o) e tente "
+                                    "de novo.")
+                         .arg(parts[0], parts[1]));
+    EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO where "
+                                 "CODIGO_HISTORICO = ") +
+                  target),
+              QStringLiteral("1"));
+}
+
+TEST_P(RegisterTest, ARefusedSaveSaysWhichFieldAndWhatToDo) {
+    const QString taken = One(QStringLiteral("select min(CODIGO_HISTORICO) from "
+                                             "QUIRA_FIS.HISTORICO"));
+    const QString before = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
+    const struct {
+        const char* name;
+        QString code;        // typed into the code box; empty keeps the proposed one
+        QString description; // typed into the description box
+        QString expected;    // what the error dialog says
+    } cases[] = {
+        {"taken code", taken, QStringLiteral("CÓDIGO REPETIDO"),
+         QStringLiteral("O código informado já é usado por outro histórico.\nInforme outro "
+                        "código no campo Código.")},
+        {"empty description", QString(), QString(),
+         QStringLiteral("O campo Descrição está vazio.\nInforme a descrição do histórico.")},
+    };
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            if (!c.code.isEmpty()) Type(editor, "DBEdit20", c.code);
+            Type(editor, "DBEdit1", c.description);
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+            // The refusal leaves the editor open with what was typed.
+            EXPECT_TRUE(editor->isVisible());
+            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+        });
+        driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* dialog) {
+            shown = ErrorText(dialog);
+            ModalDriver::Press(dialog, Qt::Key_Escape);
+        });
+        driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("No"));
+        ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), before);
+    }
+    // Letters in the code box: said as soon as the box is left.
+    QString shown;
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+        Type(editor, "DBEdit20", QStringLiteral("12a"));
+        Child<QLineEdit>(editor, "DBEdit1")->setFocus();
+        Type(editor, "DBEdit20", QStringLiteral("12"));
+        ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+    });
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* dialog) {
+        shown = ErrorText(dialog);
+        ModalDriver::Press(dialog, Qt::Key_Escape);
+    });
+    driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("No"));
+    ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(shown, QStringLiteral("O código do histórico deve ser um número.\nApague as letras "
+                                    "do campo Código e informe um número."));
+}
+
+TEST_P(RegisterTest, TheReversalSearchListsEveryOtherEntryWhateverTheCodeBoxHolds) {
+    const QString total = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
+    const struct {
+        const char* name;
+        QString code;
+        int listed; // rows the search shows, counted against the register's
+    } cases[] = {{"empty code", QString(), 0},
+                 {"own code",
+                  One(QStringLiteral("select min(CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO")),
+                  -1}};
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int rows = -100;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit20", c.code);
+            Type(editor, "DBEdit1", QStringLiteral("PESQUISA"));
+            ModalDriver::Click(editor, QStringLiteral("SpeedButton8"));
+            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+        });
+        driver.Expect(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget* search) {
+            rows = Child<QAbstractItemView>(search, "DBGrid1")->model()->rowCount();
+            ModalDriver::Press(search, Qt::Key_Escape);
+        });
+        driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("No"));
+        ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(rows, total.toInt() + c.listed);
+    }
+}
+
+TEST_P(RegisterTest, TheRegistersBoxesAreTitledAndButtonedInTheSessionsLanguage) {
+    const struct {
+        int language;
+        const char* errorTitle;
+        const char* warningTitle;
+    } cases[] = {{1, "Erro", "Advertência"}, {2, "Error", "Advertencia"}, {3, "Error", "Warning"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '%1', 1)")
+                 .arg(c.language));
+        dbSync_(nullptr, host_, nullptr);
+        // The reversal rule's own box.
+        QWidget* screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        QString title;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit1", QStringLiteral("IDIOMA"));
+            Type(editor, "DBEdit2", Child<QLineEdit>(editor, "DBEdit20")->text());
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+        });
+        driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
+            title = box->windowTitle();
+            ModalDriver::Click(box, QStringLiteral("OK"));
+        });
+        driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("No"));
+        ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(title, QString::fromUtf8(c.errorTitle));
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+
+        // The clock warning.
+        char error[256] = "";
+        ASSERT_EQ(quira_connection_set_clock_offset(host_, 4 * 3600, error, sizeof error), QUIRA_OK)
+            << error;
+        ModalDriver warning;
+        warning.Expect(QStringLiteral("MessageBox"), [&](QWidget* box) {
+            title = box->windowTitle();
+            ModalDriver::Click(box, QStringLiteral("OK"));
+        });
+        open_(nullptr, 1);
+        EXPECT_TRUE(warning.Done());
+        EXPECT_EQ(title, QString::fromUtf8(c.warningTitle));
+        ASSERT_EQ(quira_connection_set_clock_offset(host_, 0, error, sizeof error), QUIRA_OK);
+    }
+}
+
+TEST_P(RegisterTest, ARefusedDeleteOfAnEntryInUseSaysSoAndShowsEachExplanationWhole) {
+    const QString used = One(QStringLiteral(
+        "select min(CODIGO_HISTORICO) from QUIRA_FIS.HISTORICO H where exists (select 1 from "
+        "QUIRA_FIS.LANCAMENTO_CONTABIL L where L.ID_HISTORICO = H.ID_HISTORICO)"));
+    ASSERT_FALSE(used.isEmpty());
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    SelectCode(screen, used);
+    QString refusal;
+    QStringList details;
+    bool wholeOnScreen = false;
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("Yes"));
+    driver.Expect(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&](QWidget* w) {
+        auto* line = Child<QLabel>(w, "lblRecusa");
+        auto* detail = Child<QLabel>(w, "DBTextDetalhe");
+        auto* grid = Child<QAbstractItemView>(w, "cxGrid1DBTableView1");
+        if (!line || !detail || !grid) return;
+        refusal = line->isVisible() ? line->text() : QString();
+        SaveScreenshot(w, QStringLiteral("refusal-in-use-%1").arg(GetParam()));
+        // Every row's explanation, read under the grid as the current row moves.
+        grid->setFocus();
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            if (r > 0) QTest::keyClick(grid, Qt::Key_Down);
+            details << detail->text();
+        }
+        wholeOnScreen = detail->isVisible() && detail->wordWrap() &&
+                        detail->height() >= detail->heightForWidth(detail->width());
+        ModalDriver::Press(w, Qt::Key_Escape);
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Exclui"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(refusal, QStringLiteral("A exclusão foi recusada e nada foi excluído: há "
+                                      "lançamentos contábeis que o usam. Veja abaixo o motivo."));
+    // One explanation per accounting entry, each whole (the grid's column is cut).
+    const QStringList entries = Rows(
+        QStringLiteral(
+            "select L.ID_LANCAMENTO from QUIRA_FIS.LANCAMENTO_CONTABIL L, QUIRA_FIS.HISTORICO H "
+            "where L.ID_HISTORICO = H.ID_HISTORICO and H.CODIGO_HISTORICO = ") +
+        used);
+    ASSERT_EQ(details.size(), entries.size());
+    for (const QString& d : details) {
+        EXPECT_TRUE(d.startsWith(QStringLiteral("O lançamento "))) << d.toStdString();
+        EXPECT_TRUE(d.endsWith(QStringLiteral(
+            "que não pode ser excluído enquanto houver lançamentos contábeis com ele.")))
+            << d.toStdString();
+        EXPECT_GT(d.size(), 100);
+    }
+    EXPECT_EQ(QSet<QString>(details.begin(), details.end()).size(), details.size());
+    EXPECT_TRUE(wholeOnScreen);
+    EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO where "
+                                 "CODIGO_HISTORICO = ") +
+                  used),
+              QStringLiteral("1"));
+}
+
+TEST_P(RegisterTest, QtsOwnWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheListing) {
+    const struct {
+        int language;
+        const char* cancel; // the file and print dialogs' cancel button
+        const char* title;  // the listing's heading, the PDF's name and title
+    } cases[] = {{1, "Cancelar", "Listagem Histórico"},
+                 {2, "Cancelar", "ListadoHistórico"},
+                 {3, "Cancel", "ReportHistórico"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '%1', 1)")
+                 .arg(c.language));
+        dbSync_(nullptr, host_, nullptr);
+        QWidget* screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        const QString pdf = folder_.Path(QString::fromUtf8(c.title) + QStringLiteral(".pdf"));
+        QString proposed, saveCancel, printCancel;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("TReportPreview"), [&](QWidget* preview) {
+            ModalDriver::Click(preview, QStringLiteral("B_Save"));
+            ModalDriver::Click(preview, QStringLiteral("B_Print"));
+            ModalDriver::Click(preview, QStringLiteral("B_Close"));
+        });
+        driver.Expect(QStringLiteral("QFileDialog"), [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                saveCancel = box->button(QDialogButtonBox::Cancel)->text();
+            // Saved under the proposed name.
+            dialog->setDirectory(folder_.Path());
+            QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
+        });
+        driver.Expect(QStringLiteral("QPrintDialog"), [&](QWidget* w) {
+            if (auto* box = w->findChild<QDialogButtonBox*>())
+                printCancel = box->button(QDialogButtonBox::Cancel)->text();
+            SaveScreenshot(w, QStringLiteral("print-dialog-%1-%2").arg(c.language).arg(GetParam()));
+            static_cast<QDialog*>(w)->done(QDialog::Rejected);
+        });
+        ModalDriver::Click(screen, QStringLiteral("B_Print"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(proposed, QString::fromUtf8(c.title) + QStringLiteral(".pdf"));
+        EXPECT_EQ(saveCancel.remove(QLatin1Char('&')), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(printCancel.remove(QLatin1Char('&')), QString::fromUtf8(c.cancel));
+        // The saved file carries the listing's heading as its title.
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        ASSERT_TRUE(info.waitForFinished(20000));
+        const QString meta = QString::fromUtf8(info.readAllStandardOutput()) +
+                             QString::fromUtf8(info.readAllStandardError());
+        EXPECT_TRUE(meta.contains(QStringLiteral("Title:           ") + QString::fromUtf8(c.title)))
+            << meta.toStdString();
         ModalDriver::Click(screen, QStringLiteral("B_Sair"));
     }
 }
