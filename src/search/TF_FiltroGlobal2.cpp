@@ -75,6 +75,13 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : TForm(owner) {
         new TSpeedButton(frame.ToolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
     B_Cancela->SetGlyph(TGlyphKind::Cancel);
     B_Cancela->OnClick = [this](QObject* s) { B_Cancela1Click(s); };
+    // Esc cancels from anywhere in the builder, as its Cancel button does.
+    SetKeyPreview(true);
+    OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers shift) {
+        if (key != Qt::Key_Escape || shift != Qt::NoModifier) return;
+        key = 0;
+        B_Cancela->Click();
+    };
 
     Panel2 = new TPanel(this, QStringLiteral("Panel2"));
     Panel2->setFixedHeight(44);

@@ -331,4 +331,29 @@ TEST_P(FilterDialogTest, TheOperatorDecidesWhichValuesCanBeTyped) {
     dialog->Free();
 }
 
+TEST_P(FilterDialogTest, EscClosesTheBuilderAsCancelAndLeavesTheQueryAsItWas) {
+    auto table = Open(kRegister);
+    const QStringList before = table->SQL().Items();
+    const int rows = table->RecordCount();
+    auto* dialog = TForm::Create<TF_FiltroGlobal2>(app_);
+    dialog->Q_Criterio->Open();
+    bool closed = false;
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_FiltroGlobal2"), [&](QWidget*) {
+        ClickWidget(dialog->DBNavigator1->Button(TDBNavigator::TNavigateBtn::nbInsert));
+        dialog->DBEdit1->setFocus();
+        QTest::keyClicks(dialog->DBEdit1, QStringLiteral("150"));
+        QTest::keyClick(dialog->DBEdit1, Qt::Key_Escape);
+        closed = dialog->ModalResult() == mrCancel; // the dialog's loop ends on it
+    });
+    dialog->Filtro(*table);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(dialog->OK);
+    EXPECT_EQ(table->SQL().Items(), before);
+    EXPECT_EQ(table->RecordCount(), rows);
+    dialog->Free();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FilterDialogTest, SuiteEngines::Both(), SuiteEngines::Name);
