@@ -104,12 +104,8 @@ TPgConnection::~TPgConnection() {
     // transaction or prepared statements.
     if (readTransaction_) PgApi::TryExec(conn_, "COMMIT");
     QByteArray drop;
-    for (const auto& program : std::as_const(cache_)) {
-        for (const auto& part : program->parts)
-            if (!part.prepared.isEmpty()) drop += "DEALLOCATE " + part.prepared + ';';
-        for (const auto& slot : program->cursors)
-            drop += "DEALLOCATE " + slot.prepared + ';';
-    }
+    cache_.ForEach(
+        [&](const std::shared_ptr<TPgProgram>& program) { drop += Deallocate(*program); });
     if (!drop.isEmpty()) PgApi::TryExec(conn_, drop.constData());
 }
 
@@ -125,9 +121,17 @@ QByteArray TPgConnection::NewName(const char* prefix) {
            QByteArray::number(++names_);
 }
 
+QByteArray TPgConnection::Deallocate(const TPgProgram& program) {
+    QByteArray drop;
+    for (const auto& part : program.parts)
+        if (!part.prepared.isEmpty()) drop += "DEALLOCATE " + part.prepared + ';';
+    for (const auto& slot : program.cursors)
+        drop += "DEALLOCATE " + slot.prepared + ';';
+    return drop;
+}
+
 std::shared_ptr<TPgProgram> TPgConnection::Program(const QString& sql) {
-    const auto it = cache_.constFind(sql);
-    if (it != cache_.constEnd()) return *it;
+    if (const auto* cached = cache_.Find(sql)) return *cached;
     std::vector<TPgStatementText> texts;
     if (dialect_) {
         // The dialect may look names up on the server: its failure must not end open
@@ -145,7 +149,14 @@ std::shared_ptr<TPgProgram> TPgConnection::Program(const QString& sql) {
         program->parts.push_back({PgSql::ToServerText(t.sql), t.hiddenValues, {}});
     }
     if (program->parts.empty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
-    cache_.insert(sql, program);
+    // A program pushed out of the cache leaves the server too, unless a statement still
+    // runs it (its names then stay until the connection ends). A failed transaction takes
+    // no command, so they stay then as well.
+    QByteArray drop;
+    for (const auto& old : cache_.Insert(sql, program))
+        if (old.use_count() == 1) drop += Deallocate(*old);
+    if (!drop.isEmpty() && PQtransactionStatus(conn_) != PQTRANS_INERROR)
+        PgApi::TryExec(conn_, drop.constData());
     return program;
 }
 

@@ -4,6 +4,7 @@
 #include "PgDialect.h"
 #include "PgSql.h"
 #include "platform/db/Driver.h"
+#include "platform/db/TLruCache.h"
 
 #include <QHash>
 #include <QTimer>
@@ -81,7 +82,9 @@ public:
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
 
     const std::shared_ptr<TPgDialect>& Dialect() const { return dialect_; }
-    int TranslationCacheSize() const { return int(cache_.size()); }
+    int TranslationCacheSize() const { return int(cache_.Size()); }
+    // The most texts whose translation (and prepared statements) a connection keeps.
+    static constexpr size_t kTranslationCacheCapacity = 512;
 
     // What the statements call.
     std::shared_ptr<TPgProgram> Program(const QString& sql);
@@ -123,11 +126,13 @@ private:
     // strings).
     static void SetReadRules(PGconn* conn);
     static void UseWorkstationZone(PGconn* conn);
+    // The commands that drop a program's prepared statements from the server.
+    static QByteArray Deallocate(const TPgProgram& program);
 
     PGconn* conn_;
     bool owned_;
     std::shared_ptr<TPgDialect> dialect_;
-    QHash<QString, std::shared_ptr<TPgProgram>> cache_;
+    TLruCache<std::shared_ptr<TPgProgram>> cache_{kTranslationCacheCapacity};
     std::set<TPgStatement*> statements_;
     std::set<TPgStatement*> cursors_;
     bool readTransaction_ = false;

@@ -75,10 +75,9 @@ void TSqliteConnection::ThrowError() const {
 
 QStringList TSqliteConnection::Translate(const QString& sql) {
     if (!dialect_) return {sql};
-    const auto it = cache_.constFind(sql);
-    if (it != cache_.constEnd()) return *it;
+    if (const QStringList* cached = cache_.Find(sql)) return *cached;
     QStringList statements = dialect_->Translate(sql, db_);
-    cache_.insert(sql, statements);
+    cache_.Insert(sql, statements);
     return statements;
 }
 

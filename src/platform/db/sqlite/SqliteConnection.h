@@ -2,6 +2,7 @@
 
 #include "SqliteDialect.h"
 #include "platform/db/Driver.h"
+#include "platform/db/TLruCache.h"
 
 #include <QHash>
 #include <set>
@@ -45,7 +46,9 @@ public:
     const std::shared_ptr<TSqliteDialect>& Dialect() const { return dialect_; }
     // Statements a text translates to; the dialect runs once per distinct text.
     QStringList Translate(const QString& sql);
-    int TranslationCacheSize() const { return int(cache_.size()); }
+    int TranslationCacheSize() const { return int(cache_.Size()); }
+    // The most texts whose translation a connection keeps.
+    static constexpr size_t kTranslationCacheCapacity = 512;
 
     [[noreturn]] void ThrowError() const;
 
@@ -62,7 +65,7 @@ private:
     sqlite3* db_;
     bool owned_;
     std::shared_ptr<TSqliteDialect> dialect_;
-    QHash<QString, QStringList> cache_;
+    TLruCache<QStringList> cache_{kTranslationCacheCapacity};
     std::set<TSqliteStatement*> statements_;
     bool inBeforeWrite_ = false;
 };

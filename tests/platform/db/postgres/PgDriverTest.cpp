@@ -1,5 +1,6 @@
 #include "PgFixture.h"
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/postgres/PgConnection.h"
 #include "platform/db/postgres/PgDialect.h"
 
 #include <QElapsedTimer>
@@ -362,4 +363,32 @@ TEST_F(PgDriverTest, AStatementRunsAgainAfterItsTableChanged) {
         Run("ALTER TABLE item DROP COLUMN extra");
         EXPECT_EQ(inside(read), before);
     }
+}
+
+TEST_F(PgDriverTest, ManyDistinctStatementsKeepTheCacheAndTheServersPreparedStatementsBounded) {
+    database_->Open();
+    const int capacity = int(TPgConnection::kTranslationCacheCapacity);
+    auto* connection = dynamic_cast<TPgConnection*>(&database_->Connection());
+    ASSERT_NE(connection, nullptr);
+    auto run = [&](int i) {
+        auto q = Query(QStringLiteral("SELECT name || '%1' FROM item WHERE id = 1").arg(i));
+        q->Open();
+        const QString value = q->Fields(0)->AsString();
+        q->Close();
+        q->Open(); // a second run of the same text uses what the first prepared
+        return value;
+    };
+    auto prepared = [&] {
+        const PgApi::TResult count =
+            PgApi::Exec(LayerConn(), "SELECT count(*) FROM pg_prepared_statements");
+        return QByteArray(PQgetvalue(count.get(), 0, 0)).toInt();
+    };
+    ASSERT_EQ(run(-1), QStringLiteral("caixa-1"));
+    const int perText = prepared(); // what one text leaves prepared on the server
+    for (int i = 0; i < capacity + 200; ++i)
+        ASSERT_EQ(run(i), QStringLiteral("caixa%1").arg(i));
+    EXPECT_EQ(connection->TranslationCacheSize(), capacity);
+    EXPECT_LE(prepared(), perText * capacity);
+    // A text pushed out long ago runs again.
+    EXPECT_EQ(run(0), QStringLiteral("caixa0"));
 }
