@@ -139,6 +139,8 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaGrade() {
     negrito.setBold(true);
     lblRecusa->setFont(negrito);
     Faixa(lblRecusa);
+    // Room for the line wrapped once in a narrow window, margins included.
+    lblRecusa->setFixedHeight(2 * lblRecusa->fontMetrics().height() + 12);
     // Under it: the current row's explanation whole (the grid's column holds a cut of it).
     DBTextDetalhe = new TDBText(this, QStringLiteral("DBTextDetalhe"));
     ::SetAlign(DBTextDetalhe, TAlign::alBottom);
