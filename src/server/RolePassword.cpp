@@ -153,21 +153,17 @@ void TRolePassword::Check(sqlite3* db, const QString& role, const QString& passw
                         .arg(std::chrono::ceil<std::chrono::seconds>(wait).count()));
         }
     }
-    bool ok = false;
-    bool upgrade = false;
-    if (!found || digest.isEmpty()) {
-        // The same work as a real check: the time taken tells nothing either.
-        static const QByteArray dummy = Argon2id(QStringLiteral("-"));
-        Argon2idMatches(dummy, password);
-    } else if (!salt.isEmpty() && iterations > 0) {
-        ok = !password.isEmpty() && SameBytes(Pbkdf2Digest(password, salt, iterations), digest);
-        upgrade = ok;
-    } else {
-        ok = !password.isEmpty() && Argon2idMatches(digest, password);
-        upgrade = ok && crypto_pwhash_str_needs_rehash(
-                            digest.left(crypto_pwhash_STRBYTES - 1).constData(), kOpsLimit,
-                            kMemLimit) != 0;
-    }
+    // One Argon2id verification on every path (no such role, no password set, an empty or
+    // a wrong password, a digest of the former scheme): the time taken tells nothing.
+    static const QByteArray dummy = Argon2id(QStringLiteral("-"));
+    const bool real = found && !digest.isEmpty();
+    const bool former = real && !salt.isEmpty() && iterations > 0;
+    bool same = Argon2idMatches(real && !former ? digest : dummy, password);
+    if (former) same = SameBytes(Pbkdf2Digest(password, salt, iterations), digest);
+    const bool ok = real && same && !password.isEmpty();
+    const bool upgrade = ok && (former || crypto_pwhash_str_needs_rehash(
+                                              digest.left(crypto_pwhash_STRBYTES - 1).constData(),
+                                              kOpsLimit, kMemLimit) != 0);
     if (ok) {
         // Best effort: a database busy with another writer upgrades at a later check.
         if (upgrade) try {
@@ -178,7 +174,8 @@ void TRolePassword::Check(sqlite3* db, const QString& role, const QString& passw
         g_failures.remove(key);
         return;
     }
-    {
+    // Only roles that exist are counted: names tried at random leave nothing behind.
+    if (found) {
         QMutexLocker lock(&g_failuresLock);
         TFailures& failures = g_failures[key];
         ++failures.count;

@@ -78,6 +78,9 @@ void NumericError(sqlite3_context* ctx) {
 void SetEmpresa(sqlite3_context* ctx, int, sqlite3_value** argv) {
     QVariant v;
     if (!ReadNumber(argv[0], v)) return NumericError(ctx);
+    // A NUMBER(9), refused when set rather than when read back (NaN fails the test too).
+    if (!v.isNull() && !(std::fabs(v.toDouble()) <= kMaxCompany))
+        return ResultError(ctx, CompanyOutOfRange());
     Session(ctx).company = v;
     sqlite3_result_null(ctx);
 }
@@ -192,49 +195,104 @@ void ZeraInconsistencia(sqlite3_context* ctx, int, sqlite3_value**) {
 
 using TFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
+// Whether a stored view or trigger may call the routine. Those that change the session
+// (its company, restrictions, role, pending inconsistencies) run only from a statement, so
+// that a view or trigger of a file from elsewhere cannot change them behind the caller's
+// back; the suite's own trigger needs REGISTRA_INCONSISTENCIA, which only adds to the list
+// the caller is shown.
+enum TCaller { kAnyCaller, kStatementOnly };
+
 struct TRoutine {
     const char* name;
     int args;
     TFunction function;
+    TCaller caller;
 };
 
 const TRoutine kRoutines[] = {
-    {"QUIRA.PKG_QUIRA.SET_EMPRESA", 1, SetEmpresa},
-    {"QUIRA.PKG_QUIRA.GET_EMPRESA", 0, GetEmpresa},
-    {"QUIRA.PKG_QUIRA.SET_RESTRICOES", 3, SetRestricoes},
-    {"QUIRA.PKG_QUIRA.GET_NO_INSERT", 0, GetNoInsert},
-    {"QUIRA.PKG_QUIRA.GET_NO_UPDATE", 0, GetNoUpdate},
-    {"QUIRA.PKG_QUIRA.GET_NO_DELETE", 0, GetNoDelete},
-    {"QUIRA.SET_NLS_PARAMETERS", 0, SetNlsParameters},
-    {"QUIRA.PKG_ERRO.MENSAGEM_ERRO", 1, MensagemErro},
-    {"QUIRA.PKG_ERRO.RECUSA", 1, Recusa},
-    {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA", 6, RegistraInconsistencia},
-    {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0, GravaInconsistencia},
-    {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, ZeraInconsistencia},
-    {"SYS.SET_ROLE", 2, SetRole},
-    {"SYSDATE", 0, Sysdate},
+    {"QUIRA.PKG_QUIRA.SET_EMPRESA", 1, SetEmpresa, kStatementOnly},
+    {"QUIRA.PKG_QUIRA.GET_EMPRESA", 0, GetEmpresa, kAnyCaller},
+    {"QUIRA.PKG_QUIRA.SET_RESTRICOES", 3, SetRestricoes, kStatementOnly},
+    {"QUIRA.PKG_QUIRA.GET_NO_INSERT", 0, GetNoInsert, kAnyCaller},
+    {"QUIRA.PKG_QUIRA.GET_NO_UPDATE", 0, GetNoUpdate, kAnyCaller},
+    {"QUIRA.PKG_QUIRA.GET_NO_DELETE", 0, GetNoDelete, kAnyCaller},
+    {"QUIRA.SET_NLS_PARAMETERS", 0, SetNlsParameters, kStatementOnly},
+    {"QUIRA.PKG_ERRO.MENSAGEM_ERRO", 1, MensagemErro, kAnyCaller},
+    {"QUIRA.PKG_ERRO.RECUSA", 1, Recusa, kAnyCaller},
+    {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA", 6, RegistraInconsistencia,
+     kAnyCaller},
+    {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", 0, GravaInconsistencia,
+     kStatementOnly},
+    {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", 0, ZeraInconsistencia,
+     kStatementOnly},
+    {"SYS.SET_ROLE", 2, SetRole, kStatementOnly},
+    {"SYSDATE", 0, Sysdate, kAnyCaller},
 };
+
+bool IsSchemaTable(const char* name) {
+    for (const char* t :
+         {"sqlite_master", "sqlite_schema", "sqlite_temp_master", "sqlite_temp_schema"})
+        if (name && sqlite3_stricmp(name, t) == 0) return true;
+    return false;
+}
+
+// The pragmas a statement from outside the server may run: reading what the data layer and
+// the tools look up, and settings that change no data and no rule. Any other (writable
+// schema, journal or foreign-key switches, setting a version) is refused.
+bool PragmaAllowed(const char* name, const char* argument) {
+    static const char* const kAnyArgument[] = {
+        "table_info",       "table_xinfo",   "index_list",          "index_info", "index_xinfo",
+        "foreign_key_list", "function_list", "case_sensitive_like", "cache_size", "busy_timeout"};
+    static const char* const kReadOnly[] = {"schema_version", "user_version", "application_id",
+                                            "data_version",   "foreign_keys", "journal_mode",
+                                            "encoding"};
+    for (const char* p : kAnyArgument)
+        if (sqlite3_stricmp(name, p) == 0) return true;
+    for (const char* p : kReadOnly)
+        if (sqlite3_stricmp(name, p) == 0) return argument == nullptr;
+    return false;
+}
+
+int Authorize(void*, int action, const char* a, const char* b, const char*, const char* inside) {
+    if (TRolePassword::InsideServer()) return SQLITE_OK;
+    // Statements from outside the server (the dialect's, a host's) never reach the role
+    // passwords, not even through a view or a trigger.
+    for (const char* name : {a, b})
+        if (name && sqlite3_stricmp(name, TRolePassword::kTable) == 0) return SQLITE_DENY;
+    switch (action) {
+    case SQLITE_PRAGMA:
+        return a && PragmaAllowed(a, b) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        // The engine writes the schema table for CREATE, DROP and ALTER (which pass the
+        // checks above by their names) and refuses any other write to it, writable_schema
+        // being refused and the connection defensive; from inside a view or a trigger,
+        // nothing writes it.
+        return IsSchemaTable(a) && inside ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
 
 } // namespace
 
+QString CompanyOutOfRange() {
+    return QStringLiteral("Código de empresa fora do limite: são aceitos até 9 dígitos");
+}
+
 void Install(sqlite3* db) {
     TSuiteSchema::CreateSessionTables(db);
-    // Statements from outside the server (the dialect's, a host's) never reach the role
-    // passwords, not even through a view or a trigger; the server's own code does.
-    sqlite3_set_authorizer(
-        db,
-        [](void*, int, const char* a, const char* b, const char*, const char*) {
-            if (TRolePassword::InsideServer()) return SQLITE_OK;
-            for (const char* name : {a, b})
-                if (name && sqlite3_stricmp(name, TRolePassword::kTable) == 0) return SQLITE_DENY;
-            return SQLITE_OK;
-        },
-        nullptr);
+    // The engine itself refuses direct writes to the schema table and the other ways of
+    // corrupting the file from SQL.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(db, Authorize, nullptr);
     const auto session = std::make_shared<TServerSession>();
     for (const TRoutine& r : kRoutines) {
         // Each routine holds the session; the last one let go (at close) frees it.
         auto* holder = new THolder{session};
-        if (sqlite3_create_function_v2(db, r.name, r.args, SQLITE_UTF8, holder, r.function, nullptr,
+        const int flags = SQLITE_UTF8 | (r.caller == kStatementOnly ? SQLITE_DIRECTONLY : 0);
+        if (sqlite3_create_function_v2(db, r.name, r.args, flags, holder, r.function, nullptr,
                                        nullptr, [](void* p) { delete static_cast<THolder*>(p); }) !=
             SQLITE_OK)
             throw EDatabaseError(SqliteApi::ErrorText(db));

@@ -296,8 +296,9 @@ using TFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 // How far a function may be trusted. Only functions that are cheap, bounded and free of side
 // effects are innocuous, i.e. callable from views, triggers and defaults stored in a file
 // that may come from anyone; the others run only from the statements the system sends
-// (unless the connection trusts its schema).
-enum TTrust { kVolatile, kDeterministic, kInnocuous };
+// (unless the connection trusts its schema); kStatementOnly ones never from a view or a
+// trigger, even then: a sequence moves only when a statement asks.
+enum TTrust { kVolatile, kStatementOnly, kDeterministic, kInnocuous };
 
 struct TEntry {
     const char* name;
@@ -322,9 +323,9 @@ const TEntry kFunctions[] = {
     {"to_char", 1, kDeterministic, ToChar},
     {"to_char", 2, kDeterministic, ToChar},
     {"sysdate", 0, kVolatile, Sysdate},
-    {"ora_nextval", 1, kVolatile, NextVal},
-    {"ora_create_sequence", 3, kVolatile, CreateSequence},
-    {"ora_drop_sequence", 1, kVolatile, DropSequence},
+    {"ora_nextval", 1, kStatementOnly, NextVal},
+    {"ora_create_sequence", 3, kStatementOnly, CreateSequence},
+    {"ora_drop_sequence", 1, kStatementOnly, DropSequence},
     // Registered last: its presence says the whole set is there.
     {"oracle_dialect", 0, kInnocuous, Marker},
 };
@@ -341,8 +342,11 @@ bool Registered(sqlite3* db) {
 
 void Register(sqlite3* db) {
     for (const TEntry& e : kFunctions) {
-        const int flags = SQLITE_UTF8 | (e.trust != kVolatile ? SQLITE_DETERMINISTIC : 0) |
-                          (e.trust == kInnocuous ? SQLITE_INNOCUOUS : 0);
+        const int flags =
+            SQLITE_UTF8 |
+            (e.trust == kDeterministic || e.trust == kInnocuous ? SQLITE_DETERMINISTIC : 0) |
+            (e.trust == kInnocuous ? SQLITE_INNOCUOUS : 0) |
+            (e.trust == kStatementOnly ? SQLITE_DIRECTONLY : 0);
         if (sqlite3_create_function_v2(db, e.name, e.args, flags, nullptr, e.function, nullptr,
                                        nullptr, nullptr) != SQLITE_OK)
             throw EDatabaseError(SqliteApi::ErrorText(db));
