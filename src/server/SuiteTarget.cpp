@@ -1,6 +1,7 @@
 #include "SuiteTarget.h"
 
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/postgres/PgApi.h"
 #include "platform/db/postgres/PgConnection.h"
 #include "server/postgres/PgServerApi.h"
 #include "server/postgres/PgSuiteSchema.h"
@@ -21,7 +22,7 @@ using TOptions = std::unique_ptr<PQconninfoOption, TOptionsDeleter>;
 
 TOptions Parse(const QString& target) {
     char* error = nullptr;
-    TOptions options(PQconninfoParse(target.toUtf8().constData(), &error));
+    TOptions options(PQconninfoParse(PgApi::Normalized(target).toUtf8().constData(), &error));
     PQfreemem(error);
     return options;
 }
@@ -29,9 +30,12 @@ TOptions Parse(const QString& target) {
 } // namespace
 
 bool IsPostgres(const QString& target) {
-    static const QRegularExpression keyValue(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
-    return target.startsWith(QLatin1String("postgresql://")) ||
-           target.startsWith(QLatin1String("postgres://")) || keyValue.match(target).hasMatch();
+    // A scheme in any letter case and blanks around the string: what a user types into a
+    // settings file (never the name of a file to create).
+    static const QRegularExpression server(
+        QStringLiteral("^\\s*(postgres(ql)?://|[A-Za-z_]+\\s*=)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return server.match(target).hasMatch();
 }
 
 bool HasPassword(const QString& target) {

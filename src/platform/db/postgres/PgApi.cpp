@@ -1,6 +1,9 @@
 #include "PgApi.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
+#include <utility>
+#include <vector>
 
 namespace PgApi {
 
@@ -14,6 +17,16 @@ void TResultCloser::operator()(PGresult* res) const {
 
 namespace {
 
+// The value a connection was made with for one of libpq's settings.
+QString Setting(PGconn* conn, const char* keyword) {
+    QString value;
+    PQconninfoOption* options = PQconninfo(conn);
+    for (const PQconninfoOption* o = options; o && o->keyword; ++o)
+        if (qstrcmp(o->keyword, keyword) == 0 && o->val) value = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return value;
+}
+
 QString ConnectionText(PGconn* conn) {
     // libpq ends its messages with a newline, sometimes several lines.
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
@@ -21,16 +34,60 @@ QString ConnectionText(PGconn* conn) {
 
 } // namespace
 
+QString Normalized(const QString& conninfo) {
+    const QString trimmed = conninfo.trimmed();
+    for (const QLatin1String scheme :
+         {QLatin1String("postgresql://"), QLatin1String("postgres://")})
+        if (trimmed.startsWith(scheme, Qt::CaseInsensitive))
+            return scheme + trimmed.mid(scheme.size());
+    return trimmed;
+}
+
 TConnHandle Connect(const QString& conninfo) {
-    const QByteArray info = conninfo.toUtf8();
-    // Our texts travel in UTF-8 whatever the string or the environment say; the string's
-    // own settings come first, ours after them win.
-    const char* const keywords[] = {"dbname", "fallback_application_name", "client_encoding",
-                                    nullptr};
-    const char* const values[] = {info.constData(), "quira", "UTF8", nullptr};
-    TConnHandle conn(PQconnectdbParams(keywords, values, 1));
+    const QByteArray info = Normalized(conninfo).toUtf8();
+    {
+        // libpq repeats a string it cannot read in its message, password and all: only what
+        // lies outside its quotes is shown.
+        char* error = nullptr;
+        PQconninfoOption* options = PQconninfoParse(info.constData(), &error);
+        if (!options) {
+            static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"?"));
+            QString reason = QString::fromUtf8(error ? error : "").trimmed();
+            PQfreemem(error);
+            reason.replace(quoted, QStringLiteral("\"…\""));
+            throw EDatabaseError(
+                QStringLiteral("A cadeia de conexão com o servidor não pôde ser lida (%1)")
+                    .arg(reason));
+        }
+        PQconninfoFree(options);
+    }
+    // A server that does not answer is given up after a while, unless the string or the
+    // environment says how long; the string's own settings come first, so that its
+    // connect_timeout wins. Our texts travel in UTF-8 whatever the string or the environment
+    // say: those settings come after the string and win.
+    std::vector<const char*> keywords, values;
+    if (!qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT")) {
+        keywords.push_back("connect_timeout");
+        values.push_back(kConnectTimeoutSeconds);
+    }
+    for (const auto& [keyword, value] :
+         {std::pair{"dbname", info.constData()}, std::pair{"fallback_application_name", "quira"},
+          std::pair{"client_encoding", "UTF8"}}) {
+        keywords.push_back(keyword);
+        values.push_back(value);
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    TConnHandle conn(PQconnectdbParams(keywords.data(), values.data(), 1));
     if (!conn) throw EDatabaseError(QStringLiteral("out of memory"));
-    if (PQstatus(conn.get()) != CONNECTION_OK) throw EDatabaseError(ConnectionText(conn.get()));
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        const QString text = ConnectionText(conn.get());
+        if (text.contains(QLatin1String("timeout expired")))
+            throw EDatabaseError(
+                QStringLiteral("O servidor não respondeu ao pedido de conexão em %1 s: %2")
+                    .arg(Setting(conn.get(), "connect_timeout"), text));
+        throw EDatabaseError(text);
+    }
     // The server's notices (a routine's RAISE NOTICE) are not for the user's terminal.
     PQsetNoticeProcessor(
         conn.get(), [](void*, const char*) {}, nullptr);
@@ -38,6 +95,14 @@ TConnHandle Connect(const QString& conninfo) {
 }
 
 TResult Check(PGconn* conn, TResult res) {
+    // The server went away (a restart, the network): said in words a user understands, the
+    // driver's own text after them. Whatever the statement was, it did not finish here.
+    if (PQstatus(conn) == CONNECTION_BAD)
+        throw EPgError(QStringLiteral("A conexão com o servidor foi perdida (o servidor pode ter "
+                                      "sido reiniciado); os valores digitados continuam na "
+                                      "tela. Reinicie o programa para conectar de novo. (%1)")
+                           .arg(ConnectionText(conn)),
+                       QString::fromLatin1(EPgError::kConnectionFailure));
     if (!res) throw EPgError(ConnectionText(conn), QString());
     switch (PQresultStatus(res.get())) {
     case PGRES_COMMAND_OK:

@@ -27,9 +27,15 @@ struct TResultCloser {
 using TResult = std::unique_ptr<PGresult, TResultCloser>;
 
 // Opens a connection from a connection string (URI or key=value pairs; credentials from it,
-// PGPASSWORD or ~/.pgpass). Throws EDatabaseError with libpq's text, which never holds the
-// password.
+// PGPASSWORD or ~/.pgpass). Throws EDatabaseError with libpq's text, leaving out whatever it
+// quotes of a string it cannot read. A server that does not answer is given up after
+// kConnectTimeoutSeconds, unless the string's connect_timeout or PGCONNECT_TIMEOUT says
+// otherwise.
 TConnHandle Connect(const QString& conninfo);
+inline constexpr const char* kConnectTimeoutSeconds = "10";
+// The string as libpq reads it: without surrounding blanks, and a URI's scheme in lower
+// case (libpq knows postgresql:// and postgres:// only so).
+QString Normalized(const QString& conninfo);
 
 // Runs one or more statements without parameters and gives the last result. Throws
 // EPgError with the server's text.
@@ -65,6 +71,7 @@ public:
     static constexpr const char* kUniqueViolation = "23505";
     static constexpr const char* kForeignKeyViolation = "23503";
     static constexpr const char* kQueryCanceled = "57014";
+    static constexpr const char* kConnectionFailure = "08006";
 
 private:
     QString sqlState_;
