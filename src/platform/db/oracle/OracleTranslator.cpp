@@ -65,8 +65,13 @@ std::vector<TOracleStatement> TOracleTranslator::Translate(const QString& sql) {
     std::vector<TOracleStatement> out;
     // Every statement numbers its hidden values from here.
     const int nextParameter = HighestParameter(tokens) + 1;
-    for (const TTokens& piece : SplitStatements(tokens, 0)) {
-        if (OnlyTrivia(piece)) continue;
+    // One statement per text, as Oracle takes it: a second one after a ';' would run
+    // unseen by whoever checked the first.
+    std::vector<TTokens> pieces = SplitStatements(tokens, 0);
+    std::erase_if(pieces, OnlyTrivia);
+    if (pieces.size() > 1)
+        throw EDatabaseError(QStringLiteral("ORA-00933: comando SQL não encerrado adequadamente"));
+    for (const TTokens& piece : pieces) {
         const TTokens sig = Significant(piece);
         if (sig[0].IsWord(u"SET") && sig.size() > 1 && sig[1].IsWord(u"ROLE")) {
             out.push_back(TranslateSetRole(sig, nextParameter));

@@ -15,13 +15,21 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection* connection, const QStringL
             const QByteArray utf8 = text.toUtf8();
             const char* tail = utf8.constData();
             const char* end = tail + utf8.size();
-            // A text may hold several statements (a translated block); prepare each.
+            // One statement per text (a translated block comes as one text per statement):
+            // what follows it may be blanks and comments only.
+            bool prepared = false;
             while (tail < end) {
                 TSqliteStmt stmt;
                 const char* next = nullptr;
                 if (stmt.Prepare(connection_->Db(), tail, int(end - tail), &next) != SQLITE_OK)
                     connection_->ThrowError();
-                if (stmt) stmts_.push_back(std::move(stmt));
+                if (stmt) {
+                    if (prepared)
+                        throw EDatabaseError(QStringLiteral(
+                            "O texto contém mais de um comando SQL; envie um por vez"));
+                    prepared = true;
+                    stmts_.push_back(std::move(stmt));
+                }
                 if (!next || next == tail) break;
                 tail = next;
             }
