@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include "data/ModuleSettings.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -17,9 +18,10 @@ bool HostSession::Open(const HostOptions& options, QString& error) {
     // A server's objects are created by its administrator (quira-db create), never by a
     // workstation that happens to start first.
     const bool server = SuiteTarget::IsPostgres(options.databasePath);
-    if (!server) QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
+    const bool create = !server && options.createDemo;
+    if (create) QDir().mkpath(QFileInfo(options.databasePath).absolutePath());
     if (quira_connection_open(options.databasePath.toUtf8().constData(),
-                              server ? 0 : QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &connection_,
+                              create ? QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO : 0, &connection_,
                               message, sizeof message) != QUIRA_OK) {
         error = QString::fromUtf8(message);
         return false;
@@ -35,12 +37,31 @@ bool HostSession::Open(const HostOptions& options, QString& error) {
         return false;
     }
     try {
+        if (server) EnableRole();
         WriteHandOver(options);
     } catch (const Exception& e) {
         error = e.Message();
         return false;
     }
     return true;
+}
+
+void HostSession::EnableRole() {
+    // A workstation's login takes the suite's rights only through the role and its password
+    // (it does not inherit them); without a password in the settings the session stays as
+    // its login is, which is enough for the objects' owner.
+    const QString password = ModuleSettings::RolePassword();
+    if (password.isEmpty()) return;
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("Host_Role"));
+    db.SetDriverName(QStringLiteral("ORACLE"));
+    db.SetHandle(QString::fromLatin1(connection_->driver), connection_->native);
+    TQuery role;
+    role.SetDatabaseName(QStringLiteral("Host_Role"));
+    role.SQL().Add(QStringLiteral("SET ROLE ") + ModuleSettings::RoleName() +
+                   QStringLiteral(" IDENTIFIED BY :senha"));
+    role.ParamByName(QStringLiteral("senha")).SetAsString(password);
+    role.ExecSQL();
 }
 
 void HostSession::WriteHandOver(const HostOptions& options) {

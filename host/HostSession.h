@@ -19,6 +19,9 @@ struct HostOptions {
     // On a server the clock is every workstation's: it is set only when asked.
     bool clockOffsetGiven = false;
     bool smoke = false;
+    // The demo database at its default path: made with demo data when it is missing. Any
+    // other file must exist (a mistyped name is no new database).
+    bool createDemo = false;
 };
 
 // The suite database as the host opens it, with the session prepared for the module.
@@ -29,12 +32,15 @@ public:
     HostSession& operator=(const HostSession&) = delete;
     ~HostSession();
 
-    // Opens (a file: or creates with demo data) the database and prepares the session:
-    // company, restrictions, clock offset and the hand-over rows the module reads in DBSync.
+    // Opens (the demo file: or creates it with demo data) the database and prepares the
+    // session: company, restrictions, clock offset, on a server the suite's role (with the
+    // module's role password, when one is set) and the hand-over rows the module reads in
+    // DBSync.
     bool Open(const HostOptions& options, QString& error);
     QuiraConnection* Connection() const { return connection_; }
 
 private:
     void WriteHandOver(const HostOptions& options);
+    void EnableRole();
     QuiraConnection* connection_ = nullptr;
 };

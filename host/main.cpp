@@ -123,7 +123,10 @@ int main(int argc, char** argv) {
             err << "quira-host: " << e.Message() << "\n";
             return 2;
         }
-        if (options.databasePath.isEmpty()) options.databasePath = DemoDatabasePath();
+        if (options.databasePath.isEmpty()) {
+            options.databasePath = DemoDatabasePath();
+            options.createDemo = true;
+        }
     }
     options.modulePath = parser.value(QStringLiteral("module"));
     options.language = parser.value(QStringLiteral("language")).toInt();

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <libpq-fe.h>
@@ -32,6 +33,7 @@ const char* const kUsage = R"(Uso:
   quira-db sql CAMINHO [--tsv] [--company N] [--no-insert V] [--no-update V] [--no-delete V]
                        [--clock-offset DESLOCAMENTO]
   quira-db set-role-password CAMINHO [--role-password-stdin]
+  quira-db add-login SERVIDOR NOME
 
 CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
 (postgresql://usuario@servidor:porta/banco ou "host=... dbname=..."), sem a senha: ela vem
@@ -63,6 +65,11 @@ sql      executa os comandos Oracle da entrada padrão, separados como no SQL*Pl
          negativo) do relógio da máquina; aceita os sufixos s, m, h e d (ex.: 3h, -90m)
          e até 5 anos para mais ou para menos.
          Fica gravado no banco de dados e vale para todas as conexões.
+add-login
+         cria no servidor o login NOME de uma estação de trabalho (ou dá uma nova senha a um
+         login que já existe): membro da atribuição QUIRA_USER sem herdar os seus direitos,
+         de modo que só SET ROLE com a senha da atribuição abre os livros. A senha do login
+         vem da primeira linha da entrada padrão. Pede um superusuário.
 )";
 
 QTextStream& Out() {
@@ -92,6 +99,7 @@ struct TOptions {
     std::optional<double> clockOffset;
     std::optional<QString> company;
     std::optional<QString> restriction[3];
+    QString login;
 };
 
 std::optional<double> ParseOffset(const QString& text) {
@@ -119,7 +127,9 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
-        if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
+        if (o.command == QLatin1String("add-login") && i == 2 && !a.startsWith(u'-')) {
+            o.login = a;
+        } else if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
             o.demo = true;
         } else if (a == QLatin1String("--entries") && o.command == QLatin1String("create")) {
             const auto v = value();
@@ -131,10 +141,10 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
         } else if (a == QLatin1String("--tsv") && o.command == QLatin1String("sql")) {
             o.tsv = true;
         } else if (a == QLatin1String("--role-password-stdin") &&
-                   o.command != QLatin1String("sql")) {
+                   o.command != QLatin1String("sql") && o.command != QLatin1String("add-login")) {
             o.passwordFromStdin = true;
         } else if (a == QLatin1String("--clock-offset") &&
-                   o.command != QLatin1String("set-role-password")) {
+                   (o.command == QLatin1String("create") || o.command == QLatin1String("sql"))) {
             const auto v = value();
             o.clockOffset = v ? ParseOffset(*v) : std::nullopt;
             if (!o.clockOffset) return QStringLiteral("deslocamento de relógio inválido");
@@ -153,6 +163,8 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
             return QStringLiteral("opção desconhecida: %1").arg(a);
         }
     }
+    if (o.command == QLatin1String("add-login") && o.login.isEmpty())
+        return QStringLiteral("add-login pede o nome do login");
     return {};
 }
 
@@ -170,6 +182,8 @@ QVariant NumberOrNull(const QString& text, bool* ok) {
     *ok = true;
     if (text.trimmed().compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) return {};
     const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(ok);
+    // NaN would reach the engine as NULL on one and as a number on the other.
+    if (!std::isfinite(d)) *ok = false;
     return d;
 }
 
@@ -350,6 +364,20 @@ int SetRolePassword(const TOptions& o) {
     return 0;
 }
 
+int AddLogin(const TOptions& o) {
+    if (!SuiteTarget::IsPostgres(o.path))
+        return Usage(QStringLiteral("add-login vale para um servidor PostgreSQL"));
+    const QString password = RolePassword(true);
+    if (password.isEmpty())
+        return Usage(QStringLiteral("senha do login não informada (primeira linha da entrada "
+                                    "padrão)"));
+    const PgApi::TConnHandle conn = SuiteTarget::OpenServer(o.path, false, false);
+    TPgSuiteSchema::AddLogin(conn.get(), o.login, password);
+    Out() << "Login " << o.login << " pronto em " << SuiteTarget::Display(o.path)
+          << ": membro de QUIRA_USER, sem herdar os seus direitos.\n";
+    return 0;
+}
+
 int Sql(const TOptions& o) {
     std::unique_ptr<IDriverConnection> conn =
         DriverRegistry::Connect(QStringLiteral("QUIRA"), o.path, QStringLiteral("ORACLE"));
@@ -410,6 +438,7 @@ int main(int argc, char** argv) {
         if (o.command == QLatin1String("create")) return Create(o);
         if (o.command == QLatin1String("sql")) return Sql(o);
         if (o.command == QLatin1String("set-role-password")) return SetRolePassword(o);
+        if (o.command == QLatin1String("add-login")) return AddLogin(o);
         return Usage(QStringLiteral("comando desconhecido: %1").arg(o.command));
     } catch (const Exception& e) {
         Out().flush();

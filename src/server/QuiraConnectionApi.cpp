@@ -3,6 +3,7 @@
 
 #include "RolePassword.h"
 #include "ServerClock.h"
+#include "ServerRoutines.h"
 #include "SuiteDatabase.h"
 #include "SuiteTarget.h"
 #include "platform/base/Exception.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <libpq-fe.h>
 #include <limits>
 #include <new>
@@ -149,6 +151,8 @@ void quira_connection_close(QuiraConnection* connection) {
 int quira_connection_set_company(QuiraConnection* connection, double company, char* error,
                                  size_t error_size) {
     return Guard(connection, error, error_size, [&](QuiraConnection* c) {
+        // NaN would pass as NULL: a company is always a number here.
+        if (!std::isfinite(company)) throw Exception(ServerRoutines::CompanyOutOfRange());
         CallRoutine(c, "SELECT \"QUIRA.PKG_QUIRA.SET_EMPRESA\"(?1)",
                     "SELECT quira.pkg_quira$set_empresa($1::double precision)", &company, 1);
     });

@@ -4,6 +4,8 @@
 #include "../support/SuiteDbFixture.h"
 #include "server/QuiraEngine.h"
 
+#include <cmath>
+
 class SessionTest : public SuiteDbEngineFixture {
 protected:
     // A second session on the same file, with its own alias.
@@ -161,6 +163,48 @@ TEST_P(SessionTest, RoutinesRefuseBadArguments) {
     EXPECT_EQ(Rows(QStringLiteral(
                   "select count(*) from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO in (159, 160)")),
               QStringList{"1"});
+}
+
+// Oracle takes one statement per text; so does either engine: what followed a ';' would
+// run unseen by whoever checked the first statement.
+TEST_P(SessionTest, ATextHoldsOneStatement) {
+    const QString count = QStringLiteral("select count(*) from quira.mensagem_erro");
+    const QStringList before = Rows(count);
+    ASSERT_NE(before, QStringList{QStringLiteral("0")});
+    for (const char* sql : {"select 1 from dual; delete from quira.mensagem_erro",
+                            "delete from quira.mensagem_erro where id < 0; "
+                            "delete from quira.mensagem_erro",
+                            "update quira.mensagem_erro set mensagem = mensagem where id = 1;\n"
+                            "delete from quira.mensagem_erro;"})
+        EXPECT_NE(Error(QString::fromUtf8(sql)), QStringLiteral("<no error>")) << sql;
+    EXPECT_EQ(Rows(count), before);
+    // A block of calls is one text, and so is a statement with its closing ';'.
+    EXPECT_EQ(Error(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(2); "
+                                   "QUIRA.PKG_QUIRA.SET_EMPRESA(3); END;")),
+              QStringLiteral("<no error>"));
+    EXPECT_EQ(Rows(QStringLiteral("select QUIRA.PKG_QUIRA.GET_EMPRESA from dual;")),
+              QStringList{QStringLiteral("3")});
+}
+
+// A company's code has nine digits at most: anything beyond, not a number or infinite, is
+// refused when it is set and the session keeps its company.
+TEST_P(SessionTest, TheCompanyIsRefusedBeyondNineDigits) {
+    Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(2); END;"));
+    for (const char* value : {"'NaN'", "'Infinity'", "1e300", "-1e10", "1000000000"})
+        EXPECT_NE(Error(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(%1); END;")
+                            .arg(QLatin1String(value))),
+                  QStringLiteral("<no error>"))
+            << value;
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, 1e9}) {
+        char error[256] = "";
+        EXPECT_EQ(quira_connection_set_company(host_, value, error, sizeof error), QUIRA_ERROR)
+            << value;
+        EXPECT_TRUE(QString::fromUtf8(error).contains(QLatin1String("empresa"))) << error;
+    }
+    const QString company = QStringLiteral("select QUIRA.PKG_QUIRA.GET_EMPRESA from dual");
+    EXPECT_EQ(Rows(company), QStringList{QStringLiteral("2")});
+    Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(-999999999); END;"));
+    EXPECT_EQ(Rows(company), QStringList{QStringLiteral("-999999999")});
 }
 
 // The module's own connection: ENGINE=QUIRA, then SET ROLE, SET_NLS_PARAMETERS and the

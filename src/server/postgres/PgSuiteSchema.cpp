@@ -55,6 +55,11 @@ int TPgSuiteSchema::Version(PGconn* conn) {
     if (Value(conn, QStringLiteral("SELECT to_regclass('quira.schema_version') IS NOT NULL")) !=
         QLatin1String("t"))
         return 0;
+    // Objects older than version 4 let only their owner read the version: to anyone else
+    // they are of some earlier version, to be brought up to date.
+    if (Value(conn, QStringLiteral("SELECT has_table_privilege('quira.schema_version', "
+                                   "'SELECT')")) != QLatin1String("t"))
+        return kVersion - 1;
     return Value(conn, QStringLiteral("SELECT max(version) FROM quira.schema_version")).toInt();
 }
 
@@ -80,7 +85,9 @@ void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
         Exec(conn, QStringLiteral("CREATE TABLE IF NOT EXISTS quira.schema_version "
                                   "(version integer NOT NULL); "
                                   "DELETE FROM quira.schema_version; "
-                                  "INSERT INTO quira.schema_version (version) VALUES (%1)")
+                                  "INSERT INTO quira.schema_version (version) VALUES (%1); "
+                                  // Every login reads it when its session starts.
+                                  "GRANT SELECT ON quira.schema_version TO PUBLIC")
                        .arg(kVersion));
         CheckLoopback(conn);
     });
@@ -92,6 +99,34 @@ void TPgSuiteSchema::SetUpSession(PGconn* conn) {
 
 void TPgSuiteSchema::SetRolePassword(PGconn* conn, const QString& role, const QString& password) {
     Exec(conn, QStringLiteral("SELECT quira.set_role_password($1, $2)"), {role, password});
+}
+
+void TPgSuiteSchema::AddLogin(PGconn* conn, const QString& login, const QString& password) {
+    if (login.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Nome do login não informado"));
+    if (password.isEmpty()) throw EDatabaseError(QStringLiteral("Senha do login não informada"));
+    CheckSuperuser(conn);
+    const QByteArray name = login.toUtf8();
+    // Hashed here as the server would (SCRAM or MD5, as it is set up): neither the statement
+    // nor the server's log ever holds the password itself.
+    char* verifier =
+        PQencryptPasswordConn(conn, password.toUtf8().constData(), name.constData(), nullptr);
+    if (!verifier) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QString hashed = QString::fromUtf8(verifier);
+    PQfreemem(verifier);
+    InTransaction(conn, [&] {
+        const bool exists =
+            Value(conn, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $1"),
+                  {login}) != QLatin1String("0");
+        const QString ddl = Value(
+            conn,
+            exists ? QStringLiteral("SELECT format('ALTER ROLE %I LOGIN NOINHERIT PASSWORD %L; "
+                                    "GRANT quira_user TO %I', $1::text, $2::text, $1::text)")
+                   : QStringLiteral("SELECT format('CREATE ROLE %I LOGIN NOINHERIT PASSWORD %L "
+                                    "IN ROLE quira_user', $1::text, $2::text)"),
+            {login, hashed});
+        Exec(conn, ddl);
+    });
 }
 
 void TPgSuiteSchema::SetClockOffset(PGconn* conn, double seconds) {

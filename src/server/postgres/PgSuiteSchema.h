@@ -33,15 +33,18 @@ typedef struct pg_conn PGconn;
 // Should the second connection fail later, the delete is still refused with CTB_ONLINE and
 // the reason is in the error's detail.
 //
-// The role password is a bcrypt hash (pgcrypto's crypt with gen_salt('bf')) in a table only
-// the owner reads; the owner's function quira.check_role_password compares it, and
+// The role password is a bcrypt hash (pgcrypto's crypt with gen_salt('bf')) of the
+// password's SHA-256, so that all of a long password counts, in a table only the owner
+// reads; the owner's function quira.check_role_password compares it for members of the
+// role only, counting a login's wrong attempts from each client address apart, and
 // quira.set_role then makes the role current with SET ROLE as the caller (PostgreSQL sets
 // no role inside a function that runs as its owner), so the session's login must be a
 // member of the role. Both values arrive as statement parameters, never in the text.
 class TPgSuiteSchema {
 public:
     // 2: quira.ora_missing_sequence, which the dialect's seq.NEXTVAL calls.
-    static constexpr int kVersion = 3;
+    // 4: every login reads the version; the role check counts per login and address.
+    static constexpr int kVersion = 4;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto and
@@ -56,6 +59,10 @@ public:
     static void SetUpSession(PGconn* conn);
     // A new password for a role (an empty one leaves the role without a password).
     static void SetRolePassword(PGconn* conn, const QString& role, const QString& password);
+    // Creates a workstation's login (or gives an existing one this password): a member of
+    // the suite's role that does not inherit its rights, so that only SET ROLE with the
+    // role's password opens the books. The password reaches the server hashed.
+    static void AddLogin(PGconn* conn, const QString& login, const QString& password);
     // Puts the server clock that many seconds from the server's time (up to 5 years).
     static void SetClockOffset(PGconn* conn, double seconds);
 };

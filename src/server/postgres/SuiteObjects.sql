@@ -34,7 +34,7 @@ CREATE TABLE IF NOT EXISTS quira.server_setting (
   value varchar(4000)
 );
 
--- Salted bcrypt hashes (pgcrypto's crypt); readable by the owner only.
+-- Salted bcrypt hashes (see quira.password_hash); readable by the owner only.
 CREATE TABLE IF NOT EXISTS quira.role_password (
   role_name varchar(30) NOT NULL PRIMARY KEY,
   hash      text
@@ -184,6 +184,18 @@ BEGIN
     INTO v_live
     FROM pg_stat_get_activity(NULL) a
    WHERE a.backend_start IS NOT NULL;
+  -- Bound values stay out of this session's statement log (a role's password travels as
+  -- one), and out of later sessions' on a copy of the database, which lost the database's
+  -- setting (see the role's password, below). Set as the owner: only a superuser may.
+  PERFORM set_config('log_parameter_max_length', '0', false);
+  PERFORM set_config('log_parameter_max_length_on_error', '0', false);
+  IF NOT EXISTS (SELECT FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase
+                  WHERE d.datname = current_database() AND s.setrole = 0
+                    AND 'log_parameter_max_length=0' = ANY (s.setconfig)) THEN
+    EXECUTE format('ALTER DATABASE %I SET log_parameter_max_length = 0', current_database());
+    EXECUTE format('ALTER DATABASE %I SET log_parameter_max_length_on_error = 0',
+                   current_database());
+  END IF;
   DELETE FROM quira.session_hand_over WHERE session_id <> ALL (v_live);
   DELETE FROM quira_fis.session_inconsistency WHERE session_id <> ALL (v_live);
   DELETE FROM quira_fis.pending_inconsistency WHERE session_id <> ALL (v_live);
@@ -221,13 +233,27 @@ BEGIN
 END
 $$;
 
+-- A company's code is a NUMBER(9): anything beyond (NaN and the infinities too, which
+-- sort above every number) is refused when set, not when it is read back.
+CREATE OR REPLACE FUNCTION quira.check_company(p_codigo_empresa numeric) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog AS $$
+BEGIN
+  IF abs(p_codigo_empresa) > 999999999 THEN
+    RAISE EXCEPTION 'Código de empresa fora do limite: são aceitos até 9 dígitos';
+  END IF;
+  RETURN p_codigo_empresa;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION quira.pkg_quira$set_empresa(p_codigo_empresa double precision)
 RETURNS void LANGUAGE sql SET search_path = pg_catalog AS $$
-  SELECT quira.set_session_number('quira.empresa', p_codigo_empresa::numeric)
+  SELECT quira.set_session_number('quira.empresa',
+                                  quira.check_company(p_codigo_empresa::numeric))
 $$;
 CREATE OR REPLACE FUNCTION quira.pkg_quira$set_empresa(p_codigo_empresa text)
 RETURNS void LANGUAGE sql SET search_path = pg_catalog AS $$
-  SELECT quira.set_session_number('quira.empresa', quira.read_number(p_codigo_empresa))
+  SELECT quira.set_session_number('quira.empresa',
+                                  quira.check_company(quira.read_number(p_codigo_empresa)))
 $$;
 
 CREATE OR REPLACE FUNCTION quira.pkg_quira$get_empresa() RETURNS bigint
@@ -333,59 +359,114 @@ REVOKE ALL ON FUNCTION quira.set_clock_offset(double precision) FROM PUBLIC;
 -- function that runs as its owner. A missing role, a role without a password and a wrong
 -- password get the same answer, after the same work.
 
--- Wrong attempts in a row per role, for every client of the server. Written through the
--- second connection (quira.exec_autonomous, below), since the refusal rolls back the
--- caller's transaction.
-CREATE TABLE IF NOT EXISTS quira.role_failure (
-  role_name    varchar(30) NOT NULL PRIMARY KEY,
+-- Wrong attempts in a row of one login from one client address on one role. Written
+-- through the second connection (quira.exec_autonomous, below), since the refusal rolls back
+-- the caller's transaction. Only members of a role are counted, so a login cannot lock
+-- others out, and rows of attempts an hour old go with the next failure: the table stays
+-- as small as the set of workstations that slipped lately.
+DROP TABLE IF EXISTS quira.role_failure;
+CREATE TABLE IF NOT EXISTS quira.role_attempt (
+  role_name    varchar(30) NOT NULL,
+  login        text NOT NULL,
+  client       text NOT NULL,
   failures     integer NOT NULL,
-  last_failure timestamp with time zone NOT NULL
+  last_failure timestamp with time zone NOT NULL,
+  PRIMARY KEY (role_name, login, client)
 );
-REVOKE ALL ON quira.role_failure FROM PUBLIC;
+REVOKE ALL ON quira.role_attempt FROM PUBLIC;
+
+-- What bcrypt is given for a password: its SHA-256 in hex, so that every byte of a long
+-- password counts (bcrypt reads only the first 72).
+CREATE OR REPLACE FUNCTION quira.password_input(p_password text) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, @CRYPTO@ AS $$
+  SELECT encode(digest(convert_to(coalesce(p_password, ''), 'UTF8'), 'sha256'), 'hex')
+$$;
+REVOKE ALL ON FUNCTION quira.password_input(text) FROM PUBLIC;
+
+-- A stored hash of this version: a marker, then bcrypt of quira.password_input. A hash
+-- without the marker (an older version's) is bcrypt of the password itself.
+CREATE OR REPLACE FUNCTION quira.password_hash(p_password text) RETURNS text
+LANGUAGE sql VOLATILE SET search_path = pg_catalog, @CRYPTO@ AS $$
+  SELECT 'sha256+' || crypt(quira.password_input(p_password), gen_salt('bf', 10))
+$$;
+REVOKE ALL ON FUNCTION quira.password_hash(text) FROM PUBLIC;
 
 CREATE OR REPLACE FUNCTION quira.check_role_password(p_role text, p_password text)
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @CRYPTO@ AS $$
 DECLARE
   v_role text := upper(coalesce(p_role, ''));
+  -- Running as the owner: the caller is the session's login.
+  v_login text := session_user;
+  v_client text := coalesce(host(inet_client_addr()), 'local');
+  v_member boolean;
   v_hash text;
-  v_ok boolean := false;
+  v_salted text;
+  v_input text;
+  v_ok boolean;
   v_failure record;
   v_wait interval;
 BEGIN
-  -- Two slips are free; from the third on, the next attempt waits one second, then two,
-  -- four, ... up to about a minute. Refused before any check, whatever the password.
-  SELECT f.failures, f.last_failure INTO v_failure
-    FROM quira.role_failure f WHERE f.role_name = v_role;
-  IF FOUND AND v_failure.failures >= 3 THEN
-    v_wait := v_failure.last_failure
-              + make_interval(secs => 1 << least(v_failure.failures - 3, 6))
-              - clock_timestamp();
-    IF v_wait > interval '0' THEN
-      RAISE EXCEPTION 'Tentativas demais com senha errada para a atribuição ''%''; tente de '
-                      'novo em % s', p_role, ceil(extract(epoch FROM v_wait))::integer;
+  -- Only a login that may take the role has its password checked and its slips counted.
+  v_member := EXISTS (SELECT FROM pg_catalog.pg_roles r
+                       WHERE r.rolname = lower(v_role)
+                         AND pg_has_role(session_user, r.oid, 'MEMBER'));
+  IF v_member THEN
+    -- Two slips are free; from the third on, the next attempt waits one second, then two,
+    -- four, ... up to about a minute. Refused before any check, whatever the password.
+    SELECT f.failures, f.last_failure INTO v_failure
+      FROM quira.role_attempt f
+     WHERE f.role_name = v_role AND f.login = v_login AND f.client = v_client;
+    IF FOUND AND v_failure.failures >= 3 THEN
+      v_wait := v_failure.last_failure
+                + make_interval(secs => 1 << least(v_failure.failures - 3, 6))
+                - clock_timestamp();
+      IF v_wait > interval '0' THEN
+        RAISE EXCEPTION 'Tentativas demais com senha errada para a atribuição ''%''; tente '
+                        'de novo em % s', p_role, ceil(extract(epoch FROM v_wait))::integer;
+      END IF;
     END IF;
+    SELECT r.hash INTO v_hash FROM quira.role_password r WHERE r.role_name = v_role;
   END IF;
 
-  SELECT r.hash INTO v_hash FROM quira.role_password r WHERE r.role_name = v_role;
+  -- One bcrypt of the same cost on every path (no such role, not a member, no password
+  -- set, an empty or a wrong password): the time taken tells nothing.
   IF v_hash IS NULL OR v_hash = '' THEN
-    -- The same work as a real check: the time taken tells nothing either.
-    PERFORM crypt(coalesce(p_password, ''), gen_salt('bf', 10));
+    v_salted := gen_salt('bf', 10);
+    v_input := quira.password_input(p_password);
+  ELSIF v_hash LIKE 'sha256+%' THEN
+    v_salted := substr(v_hash, 8);
+    v_input := quira.password_input(p_password);
   ELSE
-    v_ok := coalesce(p_password, '') <> '' AND crypt(p_password, v_hash) = v_hash;
+    v_salted := v_hash;
+    v_input := coalesce(p_password, '');
   END IF;
+  v_ok := crypt(v_input, v_salted) = v_salted;
+  v_ok := v_ok AND coalesce(v_hash, '') <> '' AND coalesce(p_password, '') <> '';
+
   IF v_ok THEN
-    DELETE FROM quira.role_failure WHERE role_name = v_role;
+    DELETE FROM quira.role_attempt
+     WHERE role_name = v_role AND login = v_login AND client = v_client;
+    -- An older version's hash is replaced by one that reads the whole password.
+    IF v_hash NOT LIKE 'sha256+%' THEN
+      UPDATE quira.role_password SET hash = quira.password_hash(p_password)
+       WHERE role_name = v_role;
+    END IF;
     RETURN;
   END IF;
-  BEGIN
-    PERFORM quira.exec_autonomous(format(
-      'INSERT INTO quira.role_failure (role_name, failures, last_failure) '
-      'VALUES (%L, 1, clock_timestamp()) ON CONFLICT (role_name) DO UPDATE '
-      'SET failures = quira.role_failure.failures + 1, last_failure = clock_timestamp()',
-      v_role));
-  EXCEPTION WHEN OTHERS THEN
-    NULL; -- Uncounted, but still refused.
-  END;
+  IF v_member THEN
+    BEGIN
+      PERFORM quira.exec_autonomous(format(
+        'DELETE FROM quira.role_attempt '
+        'WHERE last_failure < clock_timestamp() - interval ''1 hour''; '
+        'INSERT INTO quira.role_attempt (role_name, login, client, failures, last_failure) '
+        'VALUES (%L, %L, %L, 1, clock_timestamp()) ON CONFLICT (role_name, login, client) '
+        'DO UPDATE SET failures = quira.role_attempt.failures + 1, '
+        'last_failure = clock_timestamp()',
+        v_role, v_login, v_client));
+    EXCEPTION WHEN OTHERS THEN
+      NULL; -- Uncounted, but still refused.
+    END;
+  END IF;
   RAISE EXCEPTION USING ERRCODE = 'invalid_password', MESSAGE = format(
     'ORA-01979: senha ausente ou inválida para a atribuição ''%s''', p_role);
 END
@@ -401,7 +482,9 @@ END
 $$;
 
 -- Statement logs of this database leave bound values out, so that a password given to
--- quira.set_role never reaches them, whatever the server logs.
+-- quira.set_role never reaches them, whatever the server logs. A copy of the database
+-- (CREATE DATABASE ... TEMPLATE) does not keep this setting: quira.start_session puts it
+-- back, and sets it for its own session first.
 DO $$
 BEGIN
   EXECUTE format('ALTER DATABASE %I SET log_parameter_max_length = 0', current_database());
@@ -421,9 +504,9 @@ BEGIN
   END IF;
   INSERT INTO quira.role_password (role_name, hash)
   VALUES (v_role, CASE WHEN coalesce(p_password, '') = '' THEN NULL
-                       ELSE crypt(p_password, gen_salt('bf', 10)) END)
+                       ELSE quira.password_hash(p_password) END)
   ON CONFLICT (role_name) DO UPDATE SET hash = excluded.hash;
-  DELETE FROM quira.role_failure WHERE role_name = v_role;
+  DELETE FROM quira.role_attempt WHERE role_name = v_role;
 END
 $$;
 REVOKE ALL ON FUNCTION quira.set_role_password(text, text) FROM PUBLIC;

@@ -181,7 +181,7 @@ TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     const QString hash = PgValue(
         admin.get(),
         QStringLiteral("SELECT hash FROM quira.role_password WHERE role_name = 'QUIRA_USER'"));
-    EXPECT_TRUE(hash.startsWith(QLatin1String("$2a$"))) << hash.toStdString();
+    EXPECT_TRUE(hash.contains(QLatin1String("$2a$10$"))) << hash.toStdString();
     EXPECT_FALSE(hash.contains(QLatin1String("horse")));
     // A login that may take the role but does not have its rights until it does.
     PgRows(admin.get(), QStringLiteral("DROP ROLE IF EXISTS clerk; "
@@ -191,7 +191,7 @@ TEST_F(PgSessionTest, RolePasswordIsCheckedByTheServer) {
     EXPECT_FALSE(PgRun(clerk.get(), read).ok);
     // Nor do the tables behind the session views, nor the second connection.
     for (const char* table :
-         {"quira.role_password", "quira.role_failure", "quira.session_hand_over",
+         {"quira.role_password", "quira.role_attempt", "quira.session_hand_over",
           "quira_fis.session_inconsistency", "quira_fis.pending_inconsistency"})
         EXPECT_FALSE(
             PgRun(clerk.get(), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))).ok)
