@@ -25,7 +25,7 @@ struct TRun {
 };
 
 TRun RunTool(const QString& program, const QStringList& args, const QString& input = {},
-         const QString& rolePassword = {}) {
+             const QString& rolePassword = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QUIRA_ROLE_PASSWORD"));
@@ -71,7 +71,7 @@ protected:
         const QString login = NewLogin();
         const TRun made =
             RunTool(QStringLiteral(QUIRA_DB_TOOL), {QStringLiteral("add-login"), path_, login},
-                QStringLiteral("s3nha-do-login\n"));
+                    QStringLiteral("s3nha-do-login\n"));
         EXPECT_EQ(made.code, 0) << made.err.toStdString();
         EXPECT_FALSE((made.out + made.err).contains(QLatin1String("s3nha-do-login")));
         return login;
@@ -187,24 +187,24 @@ TEST_F(WorkstationTest, ALoginThatIsNotTheOwnerWorksThroughEveryPath) {
 
     // quira-db, as the login.
     const TRun sql = RunTool(QStringLiteral(QUIRA_DB_TOOL),
-                         {QStringLiteral("sql"), As(login), QStringLiteral("--tsv")},
-                         QStringLiteral("SET ROLE QUIRA_USER IDENTIFIED BY \"%1\";\n"
-                                        "select descricao from quira_fis.historico "
-                                        "where codigo_historico = 9001;\n")
-                             .arg(kRolePassword));
+                             {QStringLiteral("sql"), As(login), QStringLiteral("--tsv")},
+                             QStringLiteral("SET ROLE QUIRA_USER IDENTIFIED BY \"%1\";\n"
+                                            "select descricao from quira_fis.historico "
+                                            "where codigo_historico = 9001;\n")
+                                 .arg(kRolePassword));
     EXPECT_EQ(sql.code, 0) << sql.err.toStdString();
     EXPECT_TRUE(sql.out.contains(QLatin1String("DESCRICAO\nDA ESTACAO\n")))
         << sql.out.toStdString();
 
     // The host, with the role's password in the module's settings; a wrong one stops it.
     const TRun host = RunTool(QStringLiteral(QUIRA_HOST),
-                          {QStringLiteral("--smoke"), QStringLiteral("--database"), As(login)}, {},
-                          kRolePassword);
+                              {QStringLiteral("--smoke"), QStringLiteral("--database"), As(login)},
+                              {}, kRolePassword);
     EXPECT_EQ(host.code, 0) << host.err.toStdString();
     EXPECT_TRUE(host.out.contains(QLatin1String("conectado: sim"))) << host.out.toStdString();
     const TRun wrong = RunTool(QStringLiteral(QUIRA_HOST),
-                           {QStringLiteral("--smoke"), QStringLiteral("--database"), As(login)}, {},
-                           QStringLiteral("errada"));
+                               {QStringLiteral("--smoke"), QStringLiteral("--database"), As(login)},
+                               {}, QStringLiteral("errada"));
     EXPECT_EQ(wrong.code, 2);
     EXPECT_TRUE(wrong.err.contains(QLatin1String("ORA-01979"))) << wrong.err.toStdString();
 }
@@ -387,19 +387,39 @@ TEST_F(WorkstationTest, ConnectionStringsAreRecognisedAndTheirPasswordsNeverShow
     EXPECT_FALSE(QString::fromUtf8(error).contains(secret)) << error;
     EXPECT_FALSE(QString::fromUtf8(error).isEmpty());
     const TRun sql = RunTool(QStringLiteral(QUIRA_DB_TOOL), {QStringLiteral("sql"), unreadable},
-                         QStringLiteral("select 1 from dual;\n"));
+                             QStringLiteral("select 1 from dual;\n"));
     EXPECT_NE(sql.code, 0);
     EXPECT_FALSE((sql.out + sql.err).contains(secret)) << sql.err.toStdString();
-    const TRun host =
-        RunTool(QStringLiteral(QUIRA_HOST), {QStringLiteral("--smoke"), QStringLiteral("--database"),
-                                         QStringLiteral(" Postgres://u:%1@[::1/db").arg(secret)});
+    const TRun host = RunTool(QStringLiteral(QUIRA_HOST),
+                              {QStringLiteral("--smoke"), QStringLiteral("--database"),
+                               QStringLiteral(" Postgres://u:%1@[::1/db").arg(secret)});
     EXPECT_EQ(host.code, 2);
     EXPECT_FALSE((host.out + host.err).contains(secret)) << host.err.toStdString();
 
     // A file name given to the host must name a database that exists.
     const QString missing = folder_.Path(QStringLiteral("nao-existe.db"));
     const TRun file = RunTool(QStringLiteral(QUIRA_HOST),
-                          {QStringLiteral("--smoke"), QStringLiteral("--database"), missing});
+                              {QStringLiteral("--smoke"), QStringLiteral("--database"), missing});
     EXPECT_EQ(file.code, 2);
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A session the server ends (as a restart ends them all) says so in the user's words, on
+// the statement that met it and on every one after.
+TEST_F(WorkstationTest, ALostConnectionIsSaidInTheUsersWords) {
+    const QString login = AddLogin();
+    QuiraConnection* handle = nullptr;
+    auto ws = Workstation(login, QStringLiteral("Ws"), handle);
+    handles_.list.push_back(handle);
+    ASSERT_TRUE(ws);
+    ASSERT_EQ(SetRole(QStringLiteral("Ws"), kRolePassword), QStringLiteral("<no error>"));
+    Superuser(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE usename = '%1'")
+                  .arg(login));
+    for (const char* sql : {"update quira_fis.historico set descricao = descricao "
+                            "where codigo_historico = 101",
+                            "select count(*) from quira_fis.empresa"})
+        EXPECT_TRUE(ErrorOn(QStringLiteral("Ws"), QString::fromUtf8(sql))
+                        .startsWith(QStringLiteral("A conexão com o servidor foi perdida")))
+            << sql << ": " << ErrorOn(QStringLiteral("Ws"), QString::fromUtf8(sql)).toStdString();
 }

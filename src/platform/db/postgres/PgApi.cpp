@@ -94,7 +94,9 @@ TConnHandle Connect(const QString& conninfo) {
     return conn;
 }
 
-TResult Check(PGconn* conn, TResult res) {
+namespace {
+
+void CheckConnected(PGconn* conn) {
     // The server went away (a restart, the network): said in words a user understands, the
     // driver's own text after them. Whatever the statement was, it did not finish here.
     if (PQstatus(conn) == CONNECTION_BAD)
@@ -103,6 +105,12 @@ TResult Check(PGconn* conn, TResult res) {
                                       "tela. Reinicie o programa para conectar de novo. (%1)")
                            .arg(ConnectionText(conn)),
                        QString::fromLatin1(EPgError::kConnectionFailure));
+}
+
+} // namespace
+
+TResult Check(PGconn* conn, TResult res) {
+    CheckConnected(conn);
     if (!res) throw EPgError(ConnectionText(conn), QString());
     switch (PQresultStatus(res.get())) {
     case PGRES_COMMAND_OK:

@@ -161,6 +161,8 @@ std::shared_ptr<TPgProgram> TPgConnection::Program(const QString& sql) {
 }
 
 std::unique_ptr<IDriverStatement> TPgConnection::Prepare(const QString& sql) {
+    // A lost connection is said as the statements say it, before any work for the text.
+    if (PQstatus(conn_) == CONNECTION_BAD) PgApi::Check(conn_, PgApi::TResult());
     return std::make_unique<TPgStatement>(this, Program(sql));
 }
 
