@@ -108,7 +108,6 @@ private:
     int columns_ = 0;
     // The row being written: cells put so far, their kinds and ends.
     int column_ = 0;
-    int rowColumns_ = 0;
     std::vector<uint8_t> kinds_;
     std::vector<uint32_t> ends_;
 };
