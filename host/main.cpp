@@ -20,10 +20,17 @@
 
 namespace {
 
+// Where the module is when --module is not given: the suite's module folder of the tree the
+// host is installed in, else beside the host, else where this build put it. The install
+// location is relative to the host, so that an unpacked tree works wherever it lies.
 QString DefaultModulePath() {
-    const QString beside = QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("libquira_historico.so"));
-    if (QFileInfo::exists(beside)) return beside;
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString candidates[] = {
+        bin.filePath(QStringLiteral(QUIRA_MODULE_FROM_BIN "/libquira_historico.so")),
+        bin.filePath(QStringLiteral("libquira_historico.so")),
+    };
+    for (const QString& path : candidates)
+        if (QFileInfo::exists(path)) return QDir::cleanPath(path);
     return QStringLiteral(QUIRA_MODULE_BUILD_PATH);
 }
 
@@ -57,6 +64,10 @@ void PrintTakenOver(QTextStream& out) {
         out << "  " << line << "\n";
     out << "conectado: " << (database->property("Connected").toBool() ? "sim" : "não") << "\n";
     out << "idioma ativo: " << languages->property("ActiveLanguage").toInt() << "\n";
+    // Which translation file the grids took, if any (beside the host or installed).
+    QObject* localizer = application->findChild<QObject*>(QStringLiteral("cxLocalizer"));
+    if (localizer && localizer->property("Active").toBool())
+        out << "textos das grades: " << localizer->property("FileName").toString() << "\n";
 }
 
 } // namespace
@@ -78,16 +89,21 @@ int main(int argc, char** argv) {
                         "o [database] connection do arquivo de configurações ou o banco de "
                         "demonstração."),
          QStringLiteral("caminho")},
-        {QStringLiteral("module"), QStringLiteral("Biblioteca do módulo."),
-         QStringLiteral("caminho"), DefaultModulePath()},
+        {QStringLiteral("module"),
+         QStringLiteral("Biblioteca do módulo. Sem esta opção, a da pasta de módulos da "
+                        "suíte na instalação do programa (PREFIXO/" QUIRA_MODULE_INSTALL_DIR
+                        "/libquira_historico.so, sendo PREFIXO a pasta acima da do programa), "
+                        "senão a que está ao lado do programa."),
+         QStringLiteral("caminho")},
         {{QStringLiteral("l"), QStringLiteral("language")},
          QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
          QStringLiteral("n"),
          QStringLiteral("1")},
         {QStringLiteral("company"), QStringLiteral("Empresa da sessão."), QStringLiteral("n"),
          QStringLiteral("1")},
-        {QStringLiteral("user"), QStringLiteral("Nome do usuário."), QStringLiteral("nome"),
-         qEnvironmentVariable("USER", QStringLiteral("usuario"))},
+        {QStringLiteral("user"),
+         QStringLiteral("Nome do usuário. Sem esta opção, o da variável de ambiente USER."),
+         QStringLiteral("nome")},
         {QStringLiteral("no-insert"), QStringLiteral("Restrição de inclusão (1 proíbe)."),
          QStringLiteral("v")},
         {QStringLiteral("no-update"), QStringLiteral("Restrição de alteração (1 proíbe)."),
@@ -128,10 +144,14 @@ int main(int argc, char** argv) {
             options.createDemo = true;
         }
     }
-    options.modulePath = parser.value(QStringLiteral("module"));
+    options.modulePath = parser.isSet(QStringLiteral("module"))
+                             ? parser.value(QStringLiteral("module"))
+                             : DefaultModulePath();
     options.language = parser.value(QStringLiteral("language")).toInt();
     options.company = parser.value(QStringLiteral("company")).toDouble();
-    options.userName = parser.value(QStringLiteral("user"));
+    options.userName = parser.isSet(QStringLiteral("user"))
+                           ? parser.value(QStringLiteral("user"))
+                           : qEnvironmentVariable("USER", QStringLiteral("usuario"));
     options.noInsert = RestrictionOption(parser, QStringLiteral("no-insert"));
     options.noUpdate = RestrictionOption(parser, QStringLiteral("no-update"));
     options.noDelete = RestrictionOption(parser, QStringLiteral("no-delete"));
