@@ -50,8 +50,15 @@ TDataModule_Library::~TDataModule_Library() {
 }
 
 QString TDataModule_Library::LocalizerPath() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("traducaodevexpress.ini"));
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString beside = bin.filePath(QStringLiteral("traducaodevexpress.ini"));
+    // An installed host lies in bin/, where no data file belongs: its installation's data
+    // folder holds the file instead.
+    const QString installed =
+        bin.filePath(QStringLiteral(QUIRA_DATA_FROM_BIN "/traducaodevexpress.ini"));
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return QDir::cleanPath(installed);
+    return beside;
 }
 
 void TDataModule_Library::DataModuleCreate(QObject*) {

@@ -32,7 +32,8 @@ public:
     // session's language and formats and its company.
     void Database1AfterConnect(TDatabase* database);
 
-    // The file of the grid suite's translations: beside the host executable.
+    // The file of the grid suite's translations: beside the host executable, else in the data
+    // folder of the installation the host belongs to (share/quira beside its bin/).
     static QString LocalizerPath();
 
 private:

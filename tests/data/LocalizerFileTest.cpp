@@ -3,9 +3,13 @@
 #include "data/TDataModule_Library.h"
 #include "platform/ui/dialogs/TcxLocalizer.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-// The grid suite's translation file beside the host executable (here: this test program).
+// The grid suite's translation file beside the host executable (here: this test program),
+// or installed.
 TEST(LocalizerFile, TheSecondLanguageOfTheFileBesideTheExecutable) {
     const QString path = TDataModule_Library::LocalizerPath();
     struct Case {
@@ -42,4 +46,24 @@ TEST(LocalizerFile, TheSecondLanguageOfTheFileBesideTheExecutable) {
         delete app;
     }
     QFile::remove(path);
+
+    // An installed host finds the file in its installation's data folder (share/quira beside
+    // bin/; here beside this test program's folder); a file beside the host still comes
+    // first. In this test, not another: the files are shared by the whole program.
+    const QString installed =
+        QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                            .filePath(QStringLiteral("../share/quira/traducaodevexpress.ini")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).absolutePath()));
+    auto write = [](const QString& where) {
+        QFile file(where);
+        return file.open(QIODevice::WriteOnly) && file.write("[A]\n[B]\n") > 0;
+    };
+    QFile::remove(path);
+    EXPECT_EQ(TDataModule_Library::LocalizerPath(), path); // neither: where one would go
+    ASSERT_TRUE(write(installed));
+    EXPECT_EQ(TDataModule_Library::LocalizerPath(), installed);
+    ASSERT_TRUE(write(path));
+    EXPECT_EQ(TDataModule_Library::LocalizerPath(), path);
+    QFile::remove(path);
+    QFile::remove(installed);
 }
