@@ -65,8 +65,11 @@ man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man
   "$root/usr/share/man/man1/quira-host.1.gz" 2>&1 >/dev/null || true)
 [ -z "$man_warnings" ] || fail "man: $man_warnings"
 
-# The C example, built the way a host writer builds it: pkg-config, then CMake.
-export PKG_CONFIG_PATH="$root/usr/$libdir/pkgconfig"
+# The C example, built the way a host writer builds it: pkg-config (on the unpacked tree as a
+# system root), then CMake.
+grep -qx "prefix=/usr" "$root/usr/$libdir/pkgconfig/quira-connection.pc" ||
+  fail "quira-connection.pc: $(head -1 "$root/usr/$libdir/pkgconfig/quira-connection.pc")"
+export PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_PATH="$root/usr/$libdir/pkgconfig"
 export LD_LIBRARY_PATH="$root/usr/$libdir"
 cc -Wall -Wextra -Werror "$source/examples/quira_host_example.c" -o "$work/example" \
   -DQUIRA_MODULE_DIR="\"$(pkg-config --variable=moduledir quira-connection)\"" \
