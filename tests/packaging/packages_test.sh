@@ -19,7 +19,7 @@ for want in "quira-historico libqt6widgets6" "quira-historico libsqlite3-0" \
             "quira-tools libsodium23" "quira-tools libpq5" "libquira-connection0 libqt6core6" \
             "libquira-connection-dev libquira-connection0 (= "; do
   set -- $want
-  depends "$1" | grep -qF "${want#* }" || fail "$1 does not depend on ${want#* }: $(depends "$1")"
+  grep -qF "${want#* }" <<<"$(depends "$1")" || fail "$1 does not depend on ${want#* }: $(depends "$1")"
 done
 
 root="$work/root"
@@ -40,8 +40,9 @@ export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/
 mkdir -p "$HOME"
 QUIRA_ROLE_PASSWORD=segredo "$root/usr/bin/quira-db" create "$work/demo.db" --demo ||
   fail "installed quira-db create --demo"
-echo "select count(*) from quira_fis.historico;" |
-  "$root/usr/bin/quira-db" sql "$work/demo.db" --tsv | grep -qx 60 || fail "demo register"
+count=$(echo "select count(*) from quira_fis.historico;" |
+  "$root/usr/bin/quira-db" sql "$work/demo.db" --tsv) || fail "installed quira-db sql"
+grep -qx 60 <<<"$count" || fail "demo register: $count"
 smoke=$("$root/usr/bin/quira-host" --smoke --database "$work/demo.db" --language 3 2>&1) ||
   fail "installed quira-host --smoke: $smoke"
 grep -qx "módulo: $root/usr/$libdir/quira/modules/libquira_historico.so" <<<"$smoke" ||
@@ -84,7 +85,7 @@ cmake -S "$source/examples" -B "$work/example-cmake" -DCMAKE_PREFIX_PATH="$root/
   fail "the example built with CMake"
 
 # Lintian: errors fail, warnings are shown.
-lintian --no-tag-display-limit "${debs[@]}" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "${debs[@]}" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q "^E:" "$work/lintian.log"; then fail "lintian reports errors"; fi
 echo "packages: $names"
