@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,12 +23,15 @@ enum class TElement {
     Hour12,
     Minute,
     Second,
-    Meridian
+    Meridian,
+    DayName,
+    DayAbbr
 };
 
 struct TPart {
     TElement element;
-    QString text; // separators and literals
+    QString text;      // separators and literals; names: the mask's letters (their case)
+    bool fill = false; // under FM: no padding blanks, no leading zeros
 };
 
 // Brazilian Portuguese names first (the session's language), English accepted on input.
@@ -38,6 +42,54 @@ const char* const kMonthAbbrEn[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 const char* const kMonthName[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
                                   "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",
                                   "SETEMBRO", "OUTUBRO",   "NOVEMBRO", "DEZEMBRO"};
+const char* const kMonthNameEn[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                    "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                    "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
+
+// Names that TO_CHAR writes, in each language a session may name (Sunday first).
+struct TLanguageNames {
+    const char* monthAbbr[12];
+    const char* month[12];
+    const char* dayAbbr[7];
+    const char* day[7];
+};
+const TLanguageNames kNames[] = {
+    {{"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"},
+     {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO",
+      "OUTUBRO", "NOVEMBRO", "DEZEMBRO"},
+     {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"},
+     {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA",
+      "SÁBADO"}},
+    {{"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"},
+     {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER",
+      "OCTOBER", "NOVEMBER", "DECEMBER"},
+     {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"},
+     {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"}},
+    {{"ENE", "FEB", "MAR", "ABR", "MAY", "JUN", "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"},
+     {"ENERO", "FEBRERO", "MARZO", "ABRIL", "MAYO", "JUNIO", "JULIO", "AGOSTO", "SEPTIEMBRE",
+      "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"},
+     {"DOM", "LUN", "MAR", "MIÉ", "JUE", "VIE", "SÁB"},
+     {"DOMINGO", "LUNES", "MARTES", "MIÉRCOLES", "JUEVES", "VIERNES", "SÁBADO"}},
+};
+
+// A name in the case the mask's letters ask for: mon, Mon (every word), MON.
+QString InCase(const QString& upper, const QString& letters) {
+    if (letters.isEmpty() || letters[0].isLower()) return upper.toLower();
+    if (letters.size() < 2 || letters[1].isUpper()) return upper;
+    QString out = upper.toLower();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (i == 0 || !out[i - 1].isLetter()) out[i] = out[i].toUpper();
+    return out;
+}
+
+// A name padded to the longest of its list, as Oracle writes it outside FM.
+QString Padded(const QString& name, const char* const* list, int count, bool fill) {
+    if (fill) return name;
+    qsizetype width = 0;
+    for (int i = 0; i < count; ++i)
+        width = std::max(width, QString::fromUtf8(list[i]).size());
+    return name.leftJustified(width, QLatin1Char(' '));
+}
 
 [[noreturn]] void Fail(const char* text) {
     throw EDatabaseError(QString::fromUtf8(text));
@@ -49,11 +101,13 @@ std::vector<TPart> ParseMask(const QString& mask) {
     // becomes SS), so its positions are not the mask's.
     int i = 0;
     const int n = int(mask.size());
+    bool fill = false;
     auto starts = [&](const char* word) {
         return QStringView(mask).mid(i).startsWith(QLatin1String(word), Qt::CaseInsensitive);
     };
     while (i < n) {
         const QChar c = mask[i];
+        const size_t before = parts.size();
         if (c == QLatin1Char('"')) {
             const int close = mask.indexOf(QLatin1Char('"'), i + 1);
             if (close < 0) Fail("ORA-01821: formato de data não reconhecido");
@@ -62,8 +116,17 @@ std::vector<TPart> ParseMask(const QString& mask) {
         } else if (!c.isLetterOrNumber()) {
             parts.push_back({TElement::Separator, QString(mask[i])});
             ++i;
-        } else if (starts("FM") || starts("FX")) {
-            i += 2; // fill-mode and exact-match modifiers change nothing we rely on
+        } else if (starts("FM")) {
+            fill = !fill; // each FM turns fill mode on or off for what follows
+            i += 2;
+        } else if (starts("FX")) {
+            i += 2; // exact matching: reading is lenient anyway
+        } else if (starts("DAY")) {
+            parts.push_back({TElement::DayName, mask.mid(i, 3)});
+            i += 3;
+        } else if (starts("DY")) {
+            parts.push_back({TElement::DayAbbr, mask.mid(i, 2)});
+            i += 2;
         } else if (starts("HH24")) {
             parts.push_back({TElement::Hour24, {}});
             i += 4;
@@ -83,10 +146,10 @@ std::vector<TPart> ParseMask(const QString& mask) {
             parts.push_back({TElement::Round2, {}});
             i += 2;
         } else if (starts("MONTH")) {
-            parts.push_back({TElement::MonthName, {}});
+            parts.push_back({TElement::MonthName, mask.mid(i, 5)});
             i += 5;
         } else if (starts("MON")) {
-            parts.push_back({TElement::MonthAbbr, {}});
+            parts.push_back({TElement::MonthAbbr, mask.mid(i, 3)});
             i += 3;
         } else if (starts("MM")) {
             parts.push_back({TElement::Month, {}});
@@ -109,6 +172,7 @@ std::vector<TPart> ParseMask(const QString& mask) {
         } else {
             Fail("ORA-01821: formato de data não reconhecido");
         }
+        if (parts.size() > before) parts.back().fill = fill;
     }
     return parts;
 }
@@ -184,7 +248,9 @@ QString TOracleDateFormat::Parse(const QString& text, const QString& mask) {
             month = 0;
             for (int m = 0; m < 12 && month == 0; ++m) {
                 if (word == QString::fromUtf8(kMonthName[m]) ||
-                    word == QLatin1String(kMonthAbbr[m]) || word == QLatin1String(kMonthAbbrEn[m]))
+                    word == QLatin1String(kMonthAbbr[m]) ||
+                    word == QLatin1String(kMonthAbbrEn[m]) ||
+                    word == QLatin1String(kMonthNameEn[m]))
                     month = m + 1;
             }
             if (month == 0) Fail("ORA-01843: mês inválido");
@@ -213,6 +279,11 @@ QString TOracleDateFormat::Parse(const QString& text, const QString& mask) {
             break;
         case TElement::Second:
             second = readNumber(2);
+            break;
+        case TElement::DayName:
+        case TElement::DayAbbr:
+            readWord(); // the date itself says which day of the week it is
+            if (i < n && in[i] == QLatin1Char('-')) readWord();
             break;
         case TElement::Meridian: {
             const QChar c = i < n ? in[i].toUpper() : QChar();
@@ -249,7 +320,7 @@ QString TOracleDateFormat::Parse(const QString& text, const QString& mask) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString TOracleDateFormat::Format(const QString& iso, const QString& mask) {
+QString TOracleDateFormat::Format(const QString& iso, const QString& mask, TLanguage language) {
     QString t = iso.trimmed();
     t.replace(QLatin1Char('T'), QLatin1Char(' '));
     const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -260,9 +331,14 @@ QString TOracleDateFormat::Format(const QString& iso, const QString& mask) {
         time = QTime::fromString(t.mid(11, 5), QStringLiteral("HH:mm"));
     if (!date.isValid() || !time.isValid())
         Fail("ORA-01841: o ano (completo) deve estar entre -4713 e +9999, e não ser 0");
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const TLanguageNames& names = kNames[int(language)];
     QString out;
     for (const TPart& p : ParseMask(mask)) {
+        auto two = [&](int v) {
+            return p.fill ? QString::number(v)
+                          : QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+        };
+        const int weekday = date.dayOfWeek() % 7; // Sunday first
         switch (p.element) {
         case TElement::Separator:
         case TElement::Literal:
@@ -275,13 +351,22 @@ QString TOracleDateFormat::Format(const QString& iso, const QString& mask) {
             out += two(date.month());
             break;
         case TElement::MonthAbbr:
-            out += QLatin1String(kMonthAbbr[date.month() - 1]);
+            out += InCase(QString::fromUtf8(names.monthAbbr[date.month() - 1]), p.text);
             break;
         case TElement::MonthName:
-            out += QString::fromUtf8(kMonthName[date.month() - 1]);
+            out += Padded(InCase(QString::fromUtf8(names.month[date.month() - 1]), p.text),
+                          names.month, 12, p.fill);
+            break;
+        case TElement::DayAbbr:
+            out += InCase(QString::fromUtf8(names.dayAbbr[weekday]), p.text);
+            break;
+        case TElement::DayName:
+            out +=
+                Padded(InCase(QString::fromUtf8(names.day[weekday]), p.text), names.day, 7, p.fill);
             break;
         case TElement::Year4:
-            out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+            out += p.fill ? QString::number(date.year())
+                          : QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
             break;
         case TElement::Year2:
         case TElement::Round2:
@@ -305,4 +390,22 @@ QString TOracleDateFormat::Format(const QString& iso, const QString& mask) {
         }
     }
     return out;
+}
+
+TOracleDateFormat::TLanguage TOracleDateFormat::Language(const QString& nls) {
+    // 'NLS_DATE_LANGUAGE = American', the value perhaps in quotes.
+    const qsizetype equals = nls.indexOf(QLatin1Char('='));
+    const QString key = nls.left(equals).trimmed().toUpper();
+    QString value = nls.mid(equals + 1).trimmed().toUpper();
+    value.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+    if (equals > 0 && key == QLatin1String("NLS_DATE_LANGUAGE")) {
+        if (value == QLatin1String("AMERICAN") || value == QLatin1String("ENGLISH"))
+            return TLanguage::English;
+        if (value == QLatin1String("BRAZILIAN PORTUGUESE") || value == QLatin1String("PORTUGUESE"))
+            return TLanguage::Portuguese;
+        if (value == QLatin1String("SPANISH") || value == QLatin1String("LATIN AMERICAN SPANISH") ||
+            value == QLatin1String("MEXICAN SPANISH"))
+            return TLanguage::Spanish;
+    }
+    Fail("ORA-12702: string de parâmetro NLS inválida usada na função SQL");
 }

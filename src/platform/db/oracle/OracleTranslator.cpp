@@ -1,5 +1,6 @@
 #include "OracleTranslator.h"
 
+#include "OracleExpressions.h"
 #include "OracleOuterJoin.h"
 #include "platform/db/EDatabaseError.h"
 
@@ -160,6 +161,7 @@ QString TOracleTranslator::TranslateCall(const TTokens& tokens) {
     QString arguments = QStringLiteral("()");
     if (open < tokens.size()) {
         TTokens rest(tokens.begin() + qsizetype(open), tokens.end());
+        RewriteExpressions(rest, true);
         Adjust(rest);
         arguments = RewriteNames(rest).trimmed();
     }
@@ -199,8 +201,25 @@ QString TOracleTranslator::TranslateStatement(const TTokens& input) {
     }
     if (TOracleOuterJoin::HasMarker(tokens))
         tokens = TokenizeSql(TOracleOuterJoin::Rewrite(tokens));
+    const size_t head = NextSignificant(tokens, 0);
+    const bool ddl =
+        head < tokens.size() && (tokens[head].IsWord(u"CREATE") || tokens[head].IsWord(u"ALTER") ||
+                                 tokens[head].IsWord(u"DROP") || tokens[head].IsWord(u"COMMENT") ||
+                                 tokens[head].IsWord(u"GRANT") || tokens[head].IsWord(u"REVOKE") ||
+                                 tokens[head].IsWord(u"TRUNCATE"));
+    RewriteExpressions(tokens, !ddl);
     Adjust(tokens);
     return UpperCaseAliases(RewriteNames(tokens));
+}
+
+void TOracleTranslator::RewriteExpressions(TTokens& tokens, bool expressions) {
+    TOracleExpressions::TSpelling spelling;
+    spelling.concatenation = [this](const QStringList& o) { return Concatenation(o); };
+    spelling.arithmetic = [this](QChar op, const QString& l, const QString& r) {
+        return Arithmetic(op, l, r);
+    };
+    spelling.division = [this](const QString& l, const QString& r) { return Division(l, r); };
+    TOracleExpressions::Rewrite(tokens, spelling, expressions);
 }
 
 QString TOracleTranslator::UpperCaseAliases(const QString& sql) const {

@@ -41,6 +41,13 @@ protected:
     // A single name: the engine's text for it, or a null string to keep it as written.
     // `called` says a parenthesis follows; `previous` is the significant token before it.
     virtual QString SingleName(const TSqlToken& name, const TSqlToken* previous, bool called) = 0;
+    // The operands (the engine's texts) joined with NULLs skipped, NULL when nothing is left.
+    virtual QString Concatenation(const QStringList& operands) = 0;
+    // left + right or left - right, either of them perhaps a date (a number of days added, or
+    // the days between two dates); a null string keeps the engine's own operator.
+    virtual QString Arithmetic(QChar op, const QString& left, const QString& right) = 0;
+    // left / right, exact (not an integer division).
+    virtual QString Division(const QString& left, const QString& right) = 0;
     // A statement that does nothing (a block of nothing but NULL).
     virtual QString NothingStatement() = 0;
     // SET ROLE role [IDENTIFIED BY password]: password is null without IDENTIFIED BY;
@@ -63,6 +70,7 @@ protected:
 private:
     std::vector<TOracleStatement> TranslateBlock(const TTokens& tokens, size_t begin);
     QString TranslateStatement(const TTokens& tokens);
+    void RewriteExpressions(TTokens& tokens, bool expressions);
     QString TranslateCall(const TTokens& tokens);
     TOracleStatement TranslateSetRole(const TTokens& significant, int nextParameter);
     QString RewriteNames(const TTokens& tokens);

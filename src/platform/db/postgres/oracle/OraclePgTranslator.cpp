@@ -107,20 +107,6 @@ void RewriteDecode(TTokens& t) {
     }
 }
 
-// Oracle has no empty text: '' is NULL, except as an operand of || where Oracle's NULL is
-// an empty text anyway and PostgreSQL's would empty the whole concatenation.
-void EmptyTextIsNull(TTokens& t) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].Is(TSqlTokenKind::String) || t[i].text != QLatin1String("''")) continue;
-        const size_t before = PreviousSignificant(t, i);
-        const size_t after = NextSignificant(t, i + 1);
-        if ((before < t.size() && (t[before].IsSymbol(u"||") || t[before].IsWord(u"ESCAPE"))) ||
-            (after < t.size() && t[after].IsSymbol(u"||")))
-            continue;
-        t[i] = Word(QStringLiteral("NULL"));
-    }
-}
-
 // Where the operand that starts at i ends: primaries (a literal, a parameter, a name, a
 // call, a parenthesised group) joined by ||. i itself when there is none.
 size_t OperandEnd(const TTokens& t, size_t i) {
@@ -335,10 +321,16 @@ QString TPgOracleTranslator::SingleName(const TSqlToken& name, const TSqlToken* 
                                         bool called) {
     if (called) {
         if (name.IsWord(u"NVL")) return QStringLiteral("COALESCE");
-        if (name.IsWord(u"UPPER")) return QStringLiteral("quira.ora_upper");
-        if (name.IsWord(u"LOWER")) return QStringLiteral("quira.ora_lower");
-        if (name.IsWord(u"SUBSTR")) return QStringLiteral("quira.ora_substr");
-        if (name.IsWord(u"TO_DATE")) return QStringLiteral("quira.ora_to_date");
+        // Where the server's function of the name differs from Oracle's, or has none.
+        static const char16_t* const kHelpers[] = {
+            u"UPPER",      u"LOWER",    u"SUBSTR",         u"TO_DATE",   u"LENGTH",
+            u"INSTR",      u"INITCAP",  u"LPAD",           u"RPAD",      u"LTRIM",
+            u"RTRIM",      u"TRIM",     u"REPLACE",        u"TRANSLATE", u"ASCII",
+            u"CHR",        u"ROUND",    u"TRUNC",          u"MOD",       u"POWER",
+            u"SQRT",       u"GREATEST", u"LEAST",          u"TO_CHAR",   u"TO_NUMBER",
+            u"ADD_MONTHS", u"LAST_DAY", u"MONTHS_BETWEEN", u"EXTRACT"};
+        for (const char16_t* w : kHelpers)
+            if (name.IsWord(w)) return QStringLiteral("quira.ora_") + name.text.toLower();
         return {};
     }
     // Oracle's one-row table, where a table stands.
@@ -346,6 +338,22 @@ QString TPgOracleTranslator::SingleName(const TSqlToken& name, const TSqlToken* 
         (previous->IsWord(u"FROM") || previous->IsWord(u"JOIN") || previous->IsSymbol(u",")))
         return QStringLiteral("(SELECT 'X'::varchar AS dummy) dual");
     return {};
+}
+
+QString TPgOracleTranslator::Concatenation(const QStringList& operands) {
+    // concat() skips NULLs; each operand first becomes the text Oracle writes for it.
+    QStringList texts;
+    for (const QString& o : operands)
+        texts << QStringLiteral("quira.ora_text(%1)").arg(o);
+    return QStringLiteral("NULLIF(concat(%1), '')").arg(texts.join(QStringLiteral(", ")));
+}
+
+QString TPgOracleTranslator::Arithmetic(QChar op, const QString& left, const QString& right) {
+    return QStringLiteral("(%1) OPERATOR(quira.%2) (%3)").arg(left, QString(op), right);
+}
+
+QString TPgOracleTranslator::Division(const QString& left, const QString& right) {
+    return QStringLiteral("quira.ora_div(%1, %2)").arg(left, right);
 }
 
 QString TPgOracleTranslator::NothingStatement() {
@@ -423,7 +431,6 @@ void TPgOracleTranslator::Adjust(TTokens& tokens) {
     OracleColumnTypes(tokens);
     RowIdAsPlace(tokens);
     RewriteDecode(tokens);
-    EmptyTextIsNull(tokens);
     OracleLike(tokens);
     NameSubqueries(tokens);
 }

@@ -1,8 +1,10 @@
 #include "OracleFunctions.h"
 
+#include "OracleRowFunctions.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/oracle/OracleDateFormat.h"
+#include "platform/db/oracle/OracleNumberFormat.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
 
@@ -178,20 +180,29 @@ void ToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// TO_CHAR of a number (Oracle's shortest text, or a number mask), of a date (ISO text without
+// a mask, or a date mask in the session's language or the one the third argument names), or
+// of a text (itself).
 void ToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (IsNull(argv[0])) {
+    if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1])) || (argc > 2 && IsNull(argv[2]))) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (IsNumber(argv[0]) || argc < 2 || IsNull(argv[1])) {
-        if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
-            ResultText(ctx, QString::number(sqlite3_value_double(argv[0]), 'g', 15));
-        else
-            ResultText(ctx, Text(argv[0]));
-        return;
-    }
     try {
-        ResultText(ctx, TOracleDateFormat::Format(Text(argv[0]), Text(argv[1])));
+        const double number = sqlite3_value_double(argv[0]);
+        if (argc < 2) {
+            if (IsNumber(argv[0]))
+                ResultText(ctx, TOracleNumberFormat::Text(number));
+            else
+                ResultText(ctx, Text(argv[0]));
+        } else if (IsNumber(argv[0])) {
+            ResultText(ctx, TOracleNumberFormat::Format(number, Text(argv[1])));
+        } else {
+            ResultText(ctx, TOracleDateFormat::Format(
+                                Text(argv[0]), Text(argv[1]),
+                                argc > 2 ? TOracleDateFormat::Language(Text(argv[2]))
+                                         : TOracleDateFormat::TLanguage::Portuguese));
+        }
     } catch (const EDatabaseError& e) {
         ResultError(ctx, e.Message());
     }
@@ -322,6 +333,7 @@ const TEntry kFunctions[] = {
     {"to_date", 2, kDeterministic, ToDate},
     {"to_char", 1, kDeterministic, ToChar},
     {"to_char", 2, kDeterministic, ToChar},
+    {"to_char", 3, kDeterministic, ToChar},
     {"sysdate", 0, kVolatile, Sysdate},
     {"ora_nextval", 1, kStatementOnly, NextVal},
     {"ora_create_sequence", 3, kStatementOnly, CreateSequence},
@@ -341,6 +353,7 @@ bool Registered(sqlite3* db) {
 }
 
 void Register(sqlite3* db) {
+    OracleRowFunctions::Register(db);
     for (const TEntry& e : kFunctions) {
         const int flags =
             SQLITE_UTF8 |
@@ -356,6 +369,7 @@ void Register(sqlite3* db) {
 }
 
 void Unregister(sqlite3* db) {
+    OracleRowFunctions::Unregister(db);
     for (const TEntry& e : kFunctions)
         sqlite3_create_function_v2(db, e.name, e.args, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                    nullptr, nullptr);

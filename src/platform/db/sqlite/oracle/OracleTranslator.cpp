@@ -84,6 +84,22 @@ void SortNullsAsServer(std::vector<TSqlToken>& t) {
     if (changed) t = std::move(out);
 }
 
+// DATE 'YYYY-MM-DD' and TIMESTAMP '...' are the ISO texts dates are held as here.
+void DateLiterals(std::vector<TSqlToken>& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!t[i].IsWord(u"DATE") && !t[i].IsWord(u"TIMESTAMP")) continue;
+        size_t k = i + 1;
+        while (k < t.size() && t[k].IsTrivia())
+            ++k;
+        if (k >= t.size() || !t[k].Is(TSqlTokenKind::String)) continue;
+        if (i > 0 && t[i - 1].IsSymbol(u".")) continue;
+        QString value = t[k].text.mid(1, t[k].text.size() - 2).trimmed();
+        if (value.size() == 10) value += QStringLiteral(" 00:00:00");
+        t[k].text = QuoteString(value.left(19));
+        t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(k));
+    }
+}
+
 } // namespace
 
 QStringList TSqliteOracleTranslator::TranslateToTexts(const QString& sql) {
@@ -110,10 +126,33 @@ QString TSqliteOracleTranslator::Clock() {
 }
 
 QString TSqliteOracleTranslator::SingleName(const TSqlToken& name, const TSqlToken*, bool called) {
-    // The engine's own UPPER, LOWER and SUBSTR cannot be replaced (see OracleFunctions).
-    if (called && (name.IsWord(u"UPPER") || name.IsWord(u"LOWER") || name.IsWord(u"SUBSTR")))
-        return QStringLiteral("ora_") + name.text.toLower();
+    // Registered as ora_name (see OracleFunctions): the engine's own functions of these names
+    // cannot be replaced, and Oracle's are kept apart from them all alike.
+    static const char16_t* const kRenamed[] = {
+        u"SUBSTR",     u"UPPER",    u"LOWER",          u"LENGTH",   u"INSTR",     u"INITCAP",
+        u"LTRIM",      u"RTRIM",    u"TRIM",           u"REPLACE",  u"TRANSLATE", u"ASCII",
+        u"CHR",        u"ROUND",    u"TRUNC",          u"MOD",      u"CEIL",      u"FLOOR",
+        u"POWER",      u"SIGN",     u"SQRT",           u"GREATEST", u"LEAST",     u"TO_NUMBER",
+        u"ADD_MONTHS", u"LAST_DAY", u"MONTHS_BETWEEN", u"EXTRACT",  u"ABS"};
+    if (!called) return {};
+    for (const char16_t* w : kRenamed)
+        if (name.IsWord(w)) return QStringLiteral("ora_") + name.text.toLower();
     return {};
+}
+
+QString TSqliteOracleTranslator::Concatenation(const QStringList& operands) {
+    return QStringLiteral("ora_concat(%1)").arg(operands.join(QStringLiteral(", ")));
+}
+
+QString TSqliteOracleTranslator::Arithmetic(QChar op, const QString& left, const QString& right) {
+    // Dates are texts here: only a function that looks at the values can tell.
+    return QStringLiteral("%1(%2, %3)")
+        .arg(op == QLatin1Char('+') ? QStringLiteral("ora_add") : QStringLiteral("ora_sub"), left,
+             right);
+}
+
+QString TSqliteOracleTranslator::Division(const QString& left, const QString& right) {
+    return QStringLiteral("ora_div(%1, %2)").arg(left, right);
 }
 
 QString TSqliteOracleTranslator::NothingStatement() {
@@ -188,5 +227,6 @@ std::vector<TOracleStatement> TSqliteOracleTranslator::SequenceDdl(const TTokens
 }
 
 void TSqliteOracleTranslator::Adjust(TTokens& tokens) {
+    DateLiterals(tokens);
     SortNullsAsServer(tokens);
 }

@@ -24,6 +24,9 @@ protected:
     QString NextValue(const QString& sequence) override;
     QString Clock() override;
     QString SingleName(const TSqlToken& name, const TSqlToken* previous, bool called) override;
+    QString Concatenation(const QStringList& operands) override;
+    QString Arithmetic(QChar op, const QString& left, const QString& right) override;
+    QString Division(const QString& left, const QString& right) override;
     QString NothingStatement() override;
     TOracleStatement SetRole(const QString& role, const TSqlToken* password,
                              int nextParameter) override;
