@@ -8,6 +8,7 @@
 #include "platform/db/postgres/PgApi.h"
 #include "platform/db/sqlite/SqliteApi.h"
 
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,6 +39,11 @@ protected:
         PgCluster* cluster = PgCluster::Shared();
         if (!cluster) GTEST_SKIP() << PgCluster::MissingReason().toStdString();
         path_ = cluster->CreateDatabase();
+#ifdef QUIRA_ORACLE_FUNCTIONS_SQL
+        // The server-side helpers the Oracle dialect's statements call.
+        QFile helpers(QStringLiteral(QUIRA_ORACLE_FUNCTIONS_SQL));
+        if (helpers.open(QIODevice::ReadOnly)) Raw(QString::fromUtf8(helpers.readAll()));
+#endif
         Raw(QStringLiteral(
             "CREATE TABLE ITEM (ID INTEGER PRIMARY KEY, CODE NUMERIC(10) UNIQUE, "
             "NAME VARCHAR(40), PRICE NUMERIC(12,2), BORN TIMESTAMP(0), NOTE TEXT);"

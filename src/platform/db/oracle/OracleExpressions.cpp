@@ -165,10 +165,11 @@ QString CalledName(const TTokens& t, size_t i) {
     return t[i].text.toUpper();
 }
 
-void CheckFunctions(const TTokens& t) {
+void CheckFunctions(const TTokens& t, const TOracleExpressions::TSpelling& spelling) {
     for (size_t i = 0; i < t.size(); ++i) {
         const QString name = CalledName(t, i);
         if (name.isNull() || TOracleExpressions::IsKnownFunction(name)) continue;
+        if (spelling.layerFunction && spelling.layerFunction(name)) continue;
         // A table with its column list, or a type with its size (CAST(x AS NUMBER(9))).
         const size_t before = PreviousSignificant(t, i);
         if (before < t.size() && IsKeyword(t[before]) && !t[before].IsWord(u"SELECT") &&
@@ -193,6 +194,8 @@ void EmptyTextIsNull(TTokens& t) {
         if (!t[i].Is(TSqlTokenKind::String) || t[i].text != QLatin1String("''")) continue;
         const size_t before = PreviousSignificant(t, i);
         if (before < t.size() && t[before].IsWord(u"ESCAPE")) continue;
+        // x'' is an empty blob, not a text.
+        if (i > 0 && t[i - 1].IsWord(u"X")) continue;
         t[i] = Word(QStringLiteral("NULL"));
     }
 }
@@ -434,6 +437,6 @@ bool TOracleExpressions::IsKnownFunction(const QString& name) {
 void TOracleExpressions::Rewrite(TTokens& tokens, const TSpelling& spelling, bool expressions) {
     EmptyTextIsNull(tokens);
     if (!expressions) return;
-    CheckFunctions(tokens);
+    CheckFunctions(tokens, spelling);
     TRewriter(spelling).Level(tokens);
 }

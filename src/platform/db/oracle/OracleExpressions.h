@@ -23,6 +23,8 @@ public:
         std::function<QString(QChar op, const QString& left, const QString& right)> arithmetic;
         // left / right without rounding to an integer.
         std::function<QString(const QString& left, const QString& right)> division;
+        // A function of the engine that the data layer itself writes into statements.
+        std::function<bool(const QString& name)> layerFunction;
     };
 
     // Without `expressions` (DDL: its types look like calls, and what it stores must not call

@@ -219,6 +219,7 @@ void TOracleTranslator::RewriteExpressions(TTokens& tokens, bool expressions) {
         return Arithmetic(op, l, r);
     };
     spelling.division = [this](const QString& l, const QString& r) { return Division(l, r); };
+    spelling.layerFunction = [this](const QString& name) { return LayerFunction(name); };
     TOracleExpressions::Rewrite(tokens, spelling, expressions);
 }
 

@@ -48,6 +48,9 @@ protected:
     virtual QString Arithmetic(QChar op, const QString& left, const QString& right) = 0;
     // left / right, exact (not an integer division).
     virtual QString Division(const QString& left, const QString& right) = 0;
+    // A function of the engine (upper case) that the data layer writes into statements for
+    // it, which the check of Oracle's functions lets through.
+    virtual bool LayerFunction(const QString&) const { return false; }
     // A statement that does nothing (a block of nothing but NULL).
     virtual QString NothingStatement() = 0;
     // SET ROLE role [IDENTIFIED BY password]: password is null without IDENTIFIED BY;

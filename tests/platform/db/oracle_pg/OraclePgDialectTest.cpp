@@ -124,7 +124,9 @@ TEST_F(OraclePgDialectTest, TranslatesIntoTheServersNamesAndCalls) {
            "\"CODE\" from acc.entry",
            {}}}},
         {"select nvl(name, '') || '' n from acc.entry where name <> ''",
-         {{"select COALESCE(name, NULL) || '' \"N\" from acc.entry where name <> NULL", {}}}},
+         {{"select NULLIF(concat(quira.ora_text(COALESCE(name, NULL)), quira.ora_text(NULL)), '') "
+           "\"N\" from acc.entry where name <> NULL",
+           {}}}},
         {"select upper(name), substr(name, -3), to_date(?1, 'DD/MM/YYYY') from acc.entry",
          {{"select quira.ora_upper(name), quira.ora_substr(name, -3), quira.ora_to_date(?1, "
            "'DD/MM/YYYY') from acc.entry",

@@ -27,6 +27,8 @@ protected:
     QString Concatenation(const QStringList& operands) override;
     QString Arithmetic(QChar op, const QString& left, const QString& right) override;
     QString Division(const QString& left, const QString& right) override;
+    // The lost-update check compares dates with julianday() (see SqliteConnection).
+    bool LayerFunction(const QString& name) const override { return name == u"JULIANDAY"; }
     QString NothingStatement() override;
     TOracleStatement SetRole(const QString& role, const TSqlToken* password,
                              int nextParameter) override;
