@@ -91,8 +91,10 @@ sqlite3* TSuiteDatabase::Open(const QString& path) {
                 QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
                     .arg(path));
         Configure(db.get(), path);
-        ServerRoutines::Install(db.get());
+        // The suite's own upgrade runs before the guard that keeps every later statement
+        // from rewriting the schema or setting pragmas off its list.
         TSuiteSchema::Upgrade(db.get());
+        ServerRoutines::Install(db.get());
     } catch (...) {
         db.reset();
         for (const QString& control : created)

@@ -110,23 +110,34 @@ TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEn
                  "H.ID_HISTORICO)"))
             .value(0);
     ASSERT_FALSE(reversalOnly.isEmpty());
+    // The entry that holds the link, as the refusal names it (the first by code).
+    const QString holder =
+        Rows(QStringLiteral("select CODIGO_HISTORICO || ' - ' || DESCRICAO from "
+                            "QUIRA_FIS.HISTORICO where ID_HISTORICO_ESTORNO = ") +
+             reversalOnly + QStringLiteral(" order by CODIGO_HISTORICO"))
+            .value(0);
+    ASSERT_FALSE(holder.isEmpty());
     struct Case {
         QString sql;
-        const char* message;
+        QString message;
     } cases[] = {
         {QStringLiteral(
              "insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
              "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9999, 101, 'X', 'A', 0)"),
-         "Já existe um histórico com este código. Informe outro código."},
+         QStringLiteral("O código informado já é usado por outro histórico.\n"
+                        "Informe outro código no campo Código.")},
         {QStringLiteral(
              "insert into QUIRA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) values (1, 'X')"),
-         "Já existe um registro com este valor. Informe um valor que ainda não tenha sido usado."},
+         QStringLiteral("Já existe um registro com este valor. Informe um valor que ainda não "
+                        "tenha sido usado.")},
         {QStringLiteral(
              "update QUIRA_FIS.HISTORICO set DESCRICAO = null where CODIGO_HISTORICO = 101"),
-         "Informe a descrição do histórico."},
+         QStringLiteral("O campo Descrição está vazio.\nInforme a descrição do histórico.")},
         {QStringLiteral("delete QUIRA_FIS.HISTORICO where ID_HISTORICO = ") + reversalOnly,
-         "O registro está ligado a outro registro: não pode ser excluído enquanto for usado, nem "
-         "pode apontar para um registro que não existe."},
+         QStringLiteral("Este histórico não pode ser excluído: ele é o histórico de estorno do "
+                        "histórico %1.\nAltere antes o campo Histórico Estorno desse histórico "
+                        "(ou exclua-o) e tente de novo.")
+             .arg(holder)},
     };
     for (const auto& c : cases) {
         // The engine's own words, then what the message table makes of them for the user.
@@ -136,8 +147,7 @@ TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEn
             Query(QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         q->ParamByName(QStringLiteral("1")).SetAsString(error);
         q->Open();
-        EXPECT_EQ(q->FieldByName(QStringLiteral("mensagem"))->AsString(),
-                  QString::fromUtf8(c.message))
+        EXPECT_EQ(q->FieldByName(QStringLiteral("mensagem"))->AsString(), c.message)
             << error.toStdString();
     }
 }
@@ -476,14 +486,15 @@ TEST_P(ServerStatementsEmbeddedTest, ErrorMessagesForTheUser) {
         const char* message;
     } cases[] = {
         {"UNIQUE constraint failed: QUIRA_FIS.HISTORICO.CODIGO_HISTORICO",
-         "Já existe um histórico com este código. Informe outro código."},
+         "O código informado já é usado por outro histórico.\n"
+         "Informe outro código no campo Código."},
         {"UNIQUE constraint failed: QUIRA_FIS.EMPRESA.CODIGO_EMPRESA",
          "Já existe um registro com este valor. Informe um valor que ainda não tenha sido usado."},
         {"FOREIGN KEY constraint failed", "O registro está ligado a outro registro: não pode ser "
                                           "excluído enquanto for usado, nem pode apontar "
                                           "para um registro que não existe."},
         {"NOT NULL constraint failed: QUIRA_FIS.HISTORICO.DESCRICAO",
-         "Informe a descrição do histórico."},
+         "O campo Descrição está vazio.\nInforme a descrição do histórico."},
         {"O registro foi alterado ou excluído por outro usuário: o comando de alteração não afetou "
          "nenhuma linha",
          "O registro foi alterado ou excluído por outro usuário depois de lido.\n"
