@@ -1,6 +1,7 @@
 #include "TDataSet.h"
 
 #include "EDatabaseError.h"
+#include "EFieldLimitError.h"
 #include "FieldCells.h"
 #include "TDataSource.h"
 #include "platform/base/FormatSettings.h"
@@ -91,6 +92,7 @@ void TDataSet::Open() {
         }
         types_[c] = type;
         fields_.push_back(std::make_unique<TField>(this, int(c), defs[c].name, type));
+        fields_.back()->SetLimit(defs[c].limit);
     }
     nextLocal_ = kLocalBit;
     cur_ = order_.empty() ? -1 : 0;
@@ -502,6 +504,18 @@ void TDataSet::Post() {
     CheckActive();
     UpdateRecord();
     Fire(BeforePost);
+    // What the column cannot hold is refused here, naming the field, rather than by the
+    // engine in its own words; the row stays in edit mode with what was typed. A value left
+    // as it was read is the database's business, not this edit's.
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        const std::vector<QVariant> read =
+            state_ == TDataSetState::dsEdit ? RowBase(editId_) : std::vector<QVariant>();
+        for (const auto& f : fields_) {
+            const size_t i = size_t(f->Index());
+            if (!f->Limit().Any() || (i < read.size() && read[i] == editBuffer_[i])) continue;
+            if (!f->Fits(editBuffer_[i])) throw EFieldLimitError(*f);
+        }
+    }
     const bool inserting = state_ == TDataSetState::dsInsert;
     if (cachedUpdates_) {
         if (inserting)

@@ -137,6 +137,7 @@ protected:
     struct TFieldDef {
         QString name;
         TFieldType type;
+        TFieldLimit limit = {};
     };
 
     // The subclass opens its cursor and describes its columns; it may leave the first row

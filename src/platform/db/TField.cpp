@@ -6,6 +6,8 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Variants.h"
 
+#include <cmath>
+
 TField::TField(TDataSet* dataSet, int index, QString name, TFieldType type)
     : dataSet_(dataSet), index_(index), name_(std::move(name)), type_(type) {}
 
@@ -83,6 +85,27 @@ QString TField::DisplayTextAt(int position) const {
     if (Variants::IsNull(v)) return {};
     if (type_ == TFieldType::ftBlob) return QStringLiteral("(BLOB)");
     return Variants::ToString(v);
+}
+
+bool TField::Fits(const QVariant& value) const {
+    if (Variants::IsNull(value)) return true;
+    if (limit_.size > 0 && !IsNumericType(type_) && !IsDateTimeType(type_) && !IsBlob())
+        return Variants::ToString(value).size() <= limit_.size;
+    if (limit_.precision > 0 && Variants::IsNumber(value)) {
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            const int whole = limit_.precision - limit_.scale;
+            if (whole >= 19) return true;
+            qint64 bound = 1;
+            for (int i = 0; i < whole; ++i)
+                bound *= 10;
+            const qint64 n = value.toLongLong();
+            return n < bound && n > -bound;
+        }
+        const double rounded = std::round(value.toDouble() * std::pow(10.0, limit_.scale)) /
+                               std::pow(10.0, limit_.scale);
+        return std::fabs(rounded) < std::pow(10.0, limit_.precision - limit_.scale);
+    }
+    return true;
 }
 
 bool TField::Modified() const {

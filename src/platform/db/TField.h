@@ -21,6 +21,14 @@ public:
     bool IsBlob() const { return IsBlobType(type_); }
     bool IsNumeric() const { return IsNumericType(type_); }
 
+    // What the column's declared type lets it hold (none for an expression).
+    const TFieldLimit& Limit() const { return limit_; }
+    void SetLimit(const TFieldLimit& limit) { limit_ = limit; }
+    // Whether a value of this field's kind fits the limit as the database will store it:
+    // a text by its characters, a number by its digits before the point once rounded to
+    // the scale (the server rounds extra decimals rather than refusing them).
+    bool Fits(const QVariant& value) const;
+
     // Label shown where no caption of its own is given (grid titles); the name by default.
     QString DisplayLabel() const { return label_.isEmpty() ? name_ : label_; }
     void SetDisplayLabel(const QString& label) { label_ = label; }
@@ -65,4 +73,5 @@ private:
     QString name_;
     TFieldType type_;
     QString label_;
+    TFieldLimit limit_;
 };

@@ -93,3 +93,35 @@ TFieldType FieldTypeFromDeclaration(const QString& declared) {
         return TFieldType::ftFloat;
     return TFieldType::ftString;
 }
+
+TFieldLimit FieldLimitFromDeclaration(const QString& declared) {
+    // NAME(n) or NAME(p, s), with Oracle's optional BYTE/CHAR after a length.
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Z][A-Z0-9 "
+                       "]*?)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?(?:BYTE|CHAR)?\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    TFieldLimit limit;
+    const QString d = declared.trimmed().toUpper();
+    const auto m = re.match(d);
+    const QString name = m.hasMatch() ? m.captured(1).trimmed() : d;
+    const bool numeric = name == QLatin1String("NUMBER") || name == QLatin1String("NUMERIC") ||
+                         name == QLatin1String("DECIMAL");
+    const bool text = !numeric && name.contains(QLatin1String("CHAR"));
+    if (text) {
+        // Oracle's CHAR and NCHAR without a length hold one character.
+        if (m.hasMatch())
+            limit.size = m.captured(2).toInt();
+        else if (name == QLatin1String("CHAR") || name == QLatin1String("NCHAR") ||
+                 name == QLatin1String("CHARACTER"))
+            limit.size = 1;
+    } else if (numeric && m.hasMatch()) {
+        const int precision = m.captured(2).toInt();
+        const int scale = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+        // Negative scales and scales beyond the precision are left to the engine.
+        if (precision >= 1 && precision <= 38 && scale >= 0 && scale <= precision) {
+            limit.precision = precision;
+            limit.scale = scale;
+        }
+    }
+    return limit;
+}

@@ -48,9 +48,11 @@ std::vector<TDataSet::TFieldDef> TQuery::OpenCursor() {
     columns_ = stmt->ColumnCount();
     if (columns_ == 0) Fail(QStringLiteral("o comando não retorna um conjunto de resultados"));
     std::vector<TFieldDef> defs;
-    for (int c = 0; c < columns_; ++c)
-        defs.push_back(
-            {stmt->ColumnName(c), FieldTypeFromDeclaration(stmt->ColumnDeclaredType(c))});
+    for (int c = 0; c < columns_; ++c) {
+        const QString declared = stmt->ColumnDeclaredType(c);
+        defs.push_back({stmt->ColumnName(c), FieldTypeFromDeclaration(declared),
+                        FieldLimitFromDeclaration(declared)});
+    }
     cursor_ = std::move(stmt);
     openDatabase_ = &db;
     db.RegisterDataSet(this);
