@@ -12,7 +12,8 @@ public:
     QString Name() const override { return QStringLiteral("ORACLE"); }
     // Registers Oracle's functions unless some copy of this code already did (a host that
     // opened the connection keeps its own), and gives a database without DUAL a session
-    // view of that name.
+    // view of that name. Tables it creates or alters refuse what their declared types do
+    // not hold (see OracleColumnLimits).
     void Attach(sqlite3* db) override;
     void Detach(sqlite3* db) override;
     QStringList Translate(const QString& sql, sqlite3* db) override;
@@ -22,5 +23,6 @@ private:
     // The names of the connection this dialect serves, kept between translations.
     TSqliteOracleCatalog catalog_;
     bool registered_ = false;
+    bool registeredLimits_ = false;
     bool createdDual_ = false;
 };
