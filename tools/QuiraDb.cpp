@@ -10,12 +10,14 @@
 #include "server/RolePassword.h"
 #include "server/ServerClock.h"
 #include "server/SuiteDatabase.h"
+#include "server/SuiteSchema.h"
 #include "server/SuiteTarget.h"
 #include "server/postgres/PgSuiteSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cmath>
@@ -39,8 +41,9 @@ CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
 (postgresql://usuario@servidor:porta/banco ou "host=... dbname=..."), sem a senha: ela vem
 de PGPASSWORD ou de ~/.pgpass.
 
-create   cria o banco de dados da suíte em CAMINHO (que não pode existir); --demo o preenche
-         com dados de demonstração. Num servidor, cria os objetos da suíte no banco indicado
+create   cria o banco de dados da suíte em CAMINHO; --demo o preenche com dados de
+         demonstração. Um arquivo que já existe (sem --demo nem --entries) é atualizado para
+         esta versão, sem tocar nos dados. Num servidor, cria os objetos da suíte no banco indicado
          ou os atualiza para esta versão, sem tocar nos dados (pede um superusuário); --demo
          preenche um cadastro vazio. A senha da atribuição QUIRA_USER vem da variável de
          ambiente QUIRA_ROLE_PASSWORD ou, com --role-password-stdin, da primeira linha da
@@ -319,6 +322,24 @@ int Create(const TOptions& o) {
     if (o.clockOffset) ServerClock::CheckOffset(*o.clockOffset);
     const QString password = RolePassword(o.passwordFromStdin);
     if (SuiteTarget::IsPostgres(o.path)) return CreateOnServer(o, password);
+    // An existing file is brought up to this version, as the server's objects are; its
+    // rows stay as they are.
+    if (QFileInfo::exists(o.path) && !o.demo && o.entries == 0) {
+        const bool upgraded = TSuiteDatabase::Upgrade(o.path);
+        if (!password.isEmpty() || o.clockOffset) {
+            auto conn =
+                TSqliteConnection::Take(TSuiteDatabase::Open(o.path), QStringLiteral("ORACLE"));
+            if (!password.isEmpty())
+                TRolePassword::Set(conn->Db(), QStringLiteral("QUIRA_USER"), password);
+            if (o.clockOffset) ServerClock::SetOffset(conn->Db(), *o.clockOffset);
+        }
+        const QString text = upgraded ? QStringLiteral("Banco de dados %1 atualizado para a "
+                                                       "versão %2 do esquema da suíte.\n")
+                                      : QStringLiteral("O banco de dados %1 já está na versão %2 "
+                                                       "do esquema da suíte.\n");
+        Out() << text.arg(o.path).arg(TSuiteSchema::kVersion);
+        return 0;
+    }
     sqlite3* db = TSuiteDatabase::Create(o.path, o.demo, password);
     auto conn = TSqliteConnection::Take(db, QStringLiteral("ORACLE"));
     try {

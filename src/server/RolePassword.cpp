@@ -18,11 +18,7 @@ const size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
 thread_local int g_insideServer = 0;
 
-// The server's own statements on its internal tables pass the authorizer.
-struct TInsideServer {
-    TInsideServer() { ++g_insideServer; }
-    ~TInsideServer() { --g_insideServer; }
-};
+using TInsideServer = TRolePassword::TInsideServer;
 
 // Wrong attempts in a row, per database file and role, in this process, and when the last
 // one was answered.
@@ -115,6 +111,15 @@ std::chrono::milliseconds TRolePassword::Delay(int failuresInARow) {
     // four, ... up to about a minute.
     if (failuresInARow < 3) return std::chrono::milliseconds(0);
     return std::chrono::milliseconds(1000LL << std::min(failuresInARow - 3, 6));
+}
+
+// The server's own statements on its internal tables pass the authorizer.
+TRolePassword::TInsideServer::TInsideServer() {
+    ++g_insideServer;
+}
+
+TRolePassword::TInsideServer::~TInsideServer() {
+    --g_insideServer;
 }
 
 bool TRolePassword::InsideServer() {

@@ -30,6 +30,14 @@ public:
 
     // Whether this thread is inside the server's own access to its internal tables.
     static bool InsideServer();
+    // While one lives, this thread's statements are the server's own and reach its internal
+    // tables (the server's upgrade of a file's schema uses it).
+    struct TInsideServer {
+        TInsideServer();
+        ~TInsideServer();
+        TInsideServer(const TInsideServer&) = delete;
+        TInsideServer& operator=(const TInsideServer&) = delete;
+    };
     // The table the statements of the dialect may not reach.
     static constexpr const char* kTable = "QUIRA.ROLE_PASSWORD";
 };

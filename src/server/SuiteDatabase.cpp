@@ -91,10 +91,8 @@ sqlite3* TSuiteDatabase::Open(const QString& path) {
                 QStringLiteral("O banco de dados '%1' não pode ser gravado (somente leitura)")
                     .arg(path));
         Configure(db.get(), path);
-        // The suite's own upgrade runs before the guard that keeps every later statement
-        // from rewriting the schema or setting pragmas off its list.
-        TSuiteSchema::Upgrade(db.get());
         ServerRoutines::Install(db.get());
+        TSuiteSchema::Upgrade(db.get(), path);
     } catch (...) {
         db.reset();
         for (const QString& control : created)
@@ -125,6 +123,22 @@ sqlite3* TSuiteDatabase::Create(const QString& path, bool demo, const QString& r
         throw;
     }
     return db.release();
+}
+
+bool TSuiteDatabase::Upgrade(const QString& path) {
+    CheckPath(path);
+    if (!QFileInfo(path).isFile())
+        throw EDatabaseError(QStringLiteral("O banco de dados '%1' não existe").arg(path));
+    bool older = false;
+    {
+        THandle db = OpenFile(path, SqliteApi::kOpenExisting,
+                              QStringLiteral("Não foi possível abrir o banco de dados '%1': %2"));
+        TSuiteSchema::Check(db.get(), path);
+        older = TSuiteSchema::IsOlder(db.get());
+    }
+    // Opening it brings it up to date.
+    const THandle opened(Open(path));
+    return older;
 }
 
 sqlite3* TSuiteDatabase::OpenOrCreate(const QString& path, bool demo) {

@@ -1,9 +1,12 @@
 #include "SuiteSchema.h"
 
+#include "RolePassword.h"
+
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/db/sqlite/SqliteStmt.h"
+#include "platform/db/sqlite/oracle/OracleColumnLimits.h"
 #include "platform/db/sqlite/oracle/OracleDialect.h"
 
 #include <sqlite3.h>
@@ -164,6 +167,16 @@ UPDATE "QUIRA.MENSAGEM_ERRO"
  WHERE ID = 6 AND MENSAGEM = 'Informe a descrição do histórico.';
 )sql";
 
+// Version 3: what a column's declared type does not hold is refused, in Oracle's words.
+// A row the administrator changed stays as it is.
+const char* const kLimitMessages = R"sql(
+INSERT OR IGNORE INTO "QUIRA.MENSAGEM_ERRO" (ID, PADRAO, MENSAGEM) VALUES
+(43, 'ORA-12899',
+    'Um texto informado é mais longo do que o campo aceita. Encurte-o e grave novamente.'),
+(44, 'ORA-01438',
+    'Um número informado tem mais dígitos do que o campo aceita. Informe um número menor.');
+)sql";
+
 const char* const kSessionTables = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS "QUIRA.QUIRA_SESSION" (
   NAME    VARCHAR2(100),
@@ -195,6 +208,8 @@ void TSuiteSchema::Create(sqlite3* db) {
     Exec(db, kSchema);
     Exec(db, kMessages);
     Exec(db, kVersion2);
+    Exec(db, kLimitMessages);
+    OracleColumnLimits::InstallAll(db);
     // The sequence through the dialect, as the suite's own scripts would create it.
     auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
@@ -229,13 +244,37 @@ void TSuiteSchema::Check(sqlite3* db, const QString& path) {
                 .arg(kVersion));
 }
 
-void TSuiteSchema::Upgrade(sqlite3* db) {
+bool TSuiteSchema::IsOlder(sqlite3* db) {
+    QString error;
+    if (PragmaValue(db, "PRAGMA application_id", error) != kApplicationId) return false;
+    const int version = PragmaValue(db, "PRAGMA user_version", error);
+    return error.isEmpty() && version >= 1 && version < kVersion;
+}
+
+void TSuiteSchema::Upgrade(sqlite3* db, const QString& path) {
     QString error;
     const int version = PragmaValue(db, "PRAGMA user_version", error);
     if (version >= kVersion) return;
     Exec(db, "BEGIN IMMEDIATE");
     try {
         if (version < 2) Exec(db, kVersion2);
+        if (version < 3) {
+            // The server's own work: the limits reach its internal tables too.
+            TRolePassword::TInsideServer inside;
+            // Rows stored before the limits were enforced must fit them: the server would
+            // hold none that do not, and a trigger cannot refuse what is already there.
+            const QStringList violations = OracleColumnLimits::Violations(db);
+            if (!violations.isEmpty())
+                throw EDatabaseError(
+                    QStringLiteral("O banco de dados '%1' não pode ser atualizado para a versão "
+                                   "%2: há valores maiores do que as colunas declaram em %3. "
+                                   "Corrija-os e abra-o de novo.")
+                        .arg(path)
+                        .arg(kVersion)
+                        .arg(violations.join(QLatin1String(", "))));
+            Exec(db, kLimitMessages);
+            OracleColumnLimits::InstallAll(db);
+        }
         Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         Exec(db, "COMMIT");
     } catch (...) {

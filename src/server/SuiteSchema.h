@@ -11,7 +11,9 @@ class TSuiteSchema {
 public:
     // Marks a suite database in the file's header (application id "QUIR").
     static constexpr int kApplicationId = 0x51554952;
-    static constexpr int kVersion = 2;
+    // 2: refusals that say what to change (the reversal in use, codes that are no number).
+    // 3: the columns' declared lengths and precisions are enforced (OracleColumnLimits).
+    static constexpr int kVersion = 3;
 
     // Tables, sequence, trigger and the message table of a new database (inside the
     // caller's transaction; the dialect's functions must be registered).
@@ -20,7 +22,10 @@ public:
     static void CreateSessionTables(sqlite3* db);
     // Throws EDatabaseError unless the file is a suite database of this or an older version.
     static void Check(sqlite3* db, const QString& path);
-    // Brings a database of an older version up to this one (the server's routines must be
-    // installed, as the new triggers call them).
-    static void Upgrade(sqlite3* db);
+    // Whether the file is a suite database of an older version of the schema.
+    static bool IsOlder(sqlite3* db);
+    // Brings a database of an older version up to this one, in its own transaction (the
+    // server's routines must be installed, as the new triggers call them); refused, naming
+    // the columns and how many rows, when stored rows do not fit the columns' limits.
+    static void Upgrade(sqlite3* db, const QString& path);
 };

@@ -1,5 +1,6 @@
 // quira-db as an administrator runs it.
 #include "../support/QStringPrinter.h"
+#include "../support/ScratchDb.h"
 #include "../support/TempFolder.h"
 
 #include <QFile>
@@ -156,6 +157,78 @@ TEST_F(QuiraDbToolTest, RoleClockAndBadInput) {
     EXPECT_EQ(missing.code, 2);
     EXPECT_EQ(missing.err, QStringLiteral("quira-db: O banco de dados '%1' não existe\n")
                                .arg(folder_.Path(QStringLiteral("nada.db"))));
+}
+
+// A file made before the columns' limits were enforced: no trigger refuses what Oracle
+// refuses, no message for it, the schema's second version.
+void MakeSecondVersion(const QString& path) {
+    const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
+    QStringList drops;
+    TSqliteStmt triggers(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND "
+                                   "(sql LIKE '%ORA-12899%' OR sql LIKE '%ORA-01438%')");
+    while (triggers.StepRow())
+        drops << QStringLiteral("DROP TRIGGER \"%1\";").arg(triggers.ColumnText(0));
+    triggers = {};
+    ASSERT_FALSE(drops.isEmpty());
+    SqliteApi::Exec(db.get(), drops.join(QLatin1Char('\n')) +
+                                  QStringLiteral("DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE PADRAO "
+                                                 "IN ('ORA-12899', 'ORA-01438');"
+                                                 "PRAGMA user_version = 2;"));
+}
+
+QString FileValue(const QString& path, const char* sql) {
+    const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
+    return ScratchDb::Value(db.get(), sql);
+}
+
+TEST_F(QuiraDbToolTest, AFileOfTheSecondVersionIsUpgradedOnceItsRowsFit) {
+    MakeSecondVersion(path_);
+    const QString longText(120, QLatin1Char('L'));
+    ScratchDb::Exec(path_, QStringLiteral("UPDATE \"QUIRA_FIS.HISTORICO\" SET DESCRICAO = '%1' "
+                                          "WHERE CODIGO_HISTORICO = 101")
+                               .arg(longText));
+    // A row the columns cannot hold stops the upgrade, named, whether a program opens the
+    // file or quira-db create brings it up to date; the file stays as it was.
+    const QString named = QStringLiteral("QUIRA_FIS.HISTORICO.DESCRICAO (1 linhas)");
+    const TRun old = Sql(QStringLiteral("select count(*) from dual;\n"));
+    EXPECT_EQ(old.code, 2);
+    EXPECT_TRUE(old.err.contains(named)) << old.err.toStdString();
+    const TRun refused = QuiraDb({QStringLiteral("create"), path_});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(named)) << refused.err.toStdString();
+    EXPECT_EQ(FileValue(path_, "PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(FileValue(path_, "SELECT count(*) FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID IN (43, 44)"),
+              QStringLiteral("0"));
+
+    ScratchDb::Exec(path_, QStringLiteral("UPDATE \"QUIRA_FIS.HISTORICO\" SET DESCRICAO = "
+                                          "'CORRIGIDA' WHERE CODIGO_HISTORICO = 101"));
+    const TRun upgraded = QuiraDb({QStringLiteral("create"), path_});
+    EXPECT_EQ(upgraded.code, 0) << upgraded.err.toStdString();
+    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("atualizado para a versão 3")))
+        << upgraded.out.toStdString();
+    EXPECT_EQ(FileValue(path_, "SELECT group_concat(PADRAO, ' ') FROM (SELECT PADRAO FROM "
+                               "\"QUIRA.MENSAGEM_ERRO\" WHERE ID IN (43, 44) ORDER BY ID)"),
+              QStringLiteral("ORA-12899 ORA-01438"));
+    // Its rows are still there, and what the columns cannot hold is refused from now on.
+    const TRun after =
+        Sql(QStringLiteral("select count(*) from quira_fis.historico;\n"
+                           "update quira_fis.historico set descricao = '%1' where "
+                           "codigo_historico = 102;\n"
+                           "update quira_fis.historico set codigo_historico = 1000000000 where "
+                           "codigo_historico = 102;\n")
+                .arg(longText),
+            {QStringLiteral("--tsv")});
+    EXPECT_EQ(after.out, QStringLiteral("count(*)\n60\n\n"));
+    EXPECT_EQ(after.err,
+              QStringLiteral("Erro no comando da linha 2: ORA-12899: value too large for column "
+                             "\"QUIRA_FIS\".\"HISTORICO\".\"DESCRICAO\" (maximum: 100)\n"
+                             "Erro no comando da linha 3: ORA-01438: value larger than specified "
+                             "precision allowed for this column "
+                             "(\"QUIRA_FIS\".\"HISTORICO\".\"CODIGO_HISTORICO\")\n"));
+    // Once up to date, running it again changes nothing.
+    const TRun again = QuiraDb({QStringLiteral("create"), path_});
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("já está na versão"))) << again.out.toStdString();
 }
 
 TEST_F(QuiraDbToolTest, AStatementHoldingANulIsRefusedAndTheRestOfTheScriptRuns) {

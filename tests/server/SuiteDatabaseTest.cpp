@@ -168,7 +168,7 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PRAGMA user_version = 1"));
     EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
     const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
-    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = "
                                          "'QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO'"),
               QStringLiteral("1"));
@@ -176,8 +176,8 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PADRAO = 'HISTORICO_ESTORNO_EM_USO:'"),
               QStringLiteral("1"));
     // A newer file than the program is refused, and left as it was.
-    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 3"));
-    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 3")));
+    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 4"));
+    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 4")));
 }
 
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {

@@ -82,7 +82,7 @@ QString TriggerName(const QString& table, const char* suffix) {
 
 bool HasRowId(sqlite3* db, const QString& table) {
     TSqliteStmt stmt;
-    if (stmt.Prepare(db, "SELECT wr FROM pragma_table_list(?1, 'main')") != SQLITE_OK)
+    if (stmt.Prepare(db, "SELECT wr FROM pragma_table_list(?1) WHERE schema = 'main'") != SQLITE_OK)
         throw EDatabaseError(SqliteApi::ErrorText(db));
     stmt.Bind(1, table);
     return stmt.StepRow() && stmt.ColumnInt64(0) == 0;
