@@ -152,6 +152,69 @@ TEST_P(ServerStatementsTest, TheUserReadsTheSameMessageForTheSameFaultOnEitherEn
     }
 }
 
+// What a column's declared type cannot hold is refused on both engines, the same values
+// alike, and the user reads one text for it: in the suite's tables and in a table the
+// dialect creates.
+TEST_P(ServerStatementsTest, AValueItsColumnCannotHoldIsRefusedAlikeOnEitherEngine) {
+    Exec(QStringLiteral("create table QUIRA_FIS.LIMITES (TEXTO VARCHAR2(3), VALOR NUMBER(5,2), "
+                        "INTEIRO NUMBER(2))"));
+    const QString tooLong = QStringLiteral(
+        "Um texto informado é mais longo do que o campo aceita. Encurte-o e grave novamente.");
+    const QString tooLarge = QStringLiteral(
+        "Um número informado tem mais dígitos do que o campo aceita. Informe um número menor.");
+    const struct {
+        const char* sql;
+        QString shown; // empty: stored
+    } cases[] = {
+        {"update QUIRA_FIS.HISTORICO set DESCRICAO = RPAD('X', 100, 'X') where ID_HISTORICO = 1",
+         {}},
+        {"update QUIRA_FIS.HISTORICO set DESCRICAO = RPAD('X', 101, 'X') where ID_HISTORICO = 1",
+         tooLong},
+        // Characters count, not bytes.
+        {"update QUIRA_FIS.HISTORICO set DESCRICAO = RPAD('Ç', 100, 'Ç') where ID_HISTORICO = 2",
+         {}},
+        {"update QUIRA_FIS.HISTORICO set CODIGO_HISTORICO = 999999999 where ID_HISTORICO = 3", {}},
+        {"update QUIRA_FIS.HISTORICO set CODIGO_HISTORICO = 1000000000 where ID_HISTORICO = 4",
+         tooLarge},
+        {"update QUIRA_FIS.HISTORICO set CODIGO_HISTORICO = -1000000000 where ID_HISTORICO = 4",
+         tooLarge},
+        {"update QUIRA_FIS.HISTORICO set CODIGO_HISTORICO = 12345678901 where ID_HISTORICO = 4",
+         tooLarge},
+        {"update QUIRA_FIS.HISTORICO set PERMITE_PARTIDA_SIMPLES = 10 where ID_HISTORICO = 4",
+         tooLarge},
+        {"insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, TIPO, "
+         "PERMITE_PARTIDA_SIMPLES) values (900, 900, RPAD('N', 120, 'N'), 'A', 0)",
+         tooLong},
+        {"insert into QUIRA_FIS.LIMITES (TEXTO) values ('ABC')", {}},
+        {"insert into QUIRA_FIS.LIMITES (TEXTO) values ('ABCD')", tooLong},
+        // Extra decimals are rounded, not refused; what rounds past the precision is.
+        {"insert into QUIRA_FIS.LIMITES (VALOR) values (999.994)", {}},
+        {"insert into QUIRA_FIS.LIMITES (VALOR) values (999.996)", tooLarge},
+        {"insert into QUIRA_FIS.LIMITES (INTEIRO) values (-99.4)", {}},
+        {"insert into QUIRA_FIS.LIMITES (INTEIRO) values (100)", tooLarge},
+        {"update QUIRA_FIS.LIMITES set TEXTO = 'ABCDE' where TEXTO = 'ABC'", tooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString error = Error(QString::fromUtf8(c.sql));
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(error, QStringLiteral("<no error>"));
+            continue;
+        }
+        auto q =
+            Query(QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q->ParamByName(QStringLiteral("1")).SetAsString(error);
+        EXPECT_EQ(Rows(*q), QStringList{c.shown}) << error.toStdString();
+    }
+    // Stored rounded to the scale, as the server stores them.
+    EXPECT_EQ(Rows(QStringLiteral("select TEXTO, VALOR, INTEIRO from QUIRA_FIS.LIMITES")),
+              (QStringList{QStringLiteral("ABC||"), QStringLiteral("|999.99|"),
+                           QStringLiteral("||-99")}));
+    EXPECT_EQ(Rows(QStringLiteral("select length(DESCRICAO) from QUIRA_FIS.HISTORICO where "
+                                  "ID_HISTORICO in (1, 2) order by ID_HISTORICO")),
+              (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
+}
+
 TEST_P(ServerStatementsTest, ASaveMeetsAnotherSessionsLockAndThenItsDelete) {
     // Another workstation: its own session on the same database.
     TDatabase& other = OtherSession();

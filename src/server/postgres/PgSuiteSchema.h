@@ -44,7 +44,9 @@ class TPgSuiteSchema {
 public:
     // 2: quira.ora_missing_sequence, which the dialect's seq.NEXTVAL calls.
     // 4: every login reads the version; the role check counts per login and address.
-    static constexpr int kVersion = 4;
+    // 5: the register's NUMBER(p) columns are numeric(p), and the message table knows the
+    //    refusals of values too large for their columns.
+    static constexpr int kVersion = 5;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto and

@@ -54,15 +54,36 @@ CREATE TABLE IF NOT EXISTS quira_fis.empresa (
   logotipo       bytea
 );
 
+-- NUMBER(p) is numeric(p): the server then refuses the digits Oracle refuses (an integer
+-- would take ten), and the register's fields read the same precision as on the embedded
+-- engine.
 CREATE TABLE IF NOT EXISTS quira_fis.historico (
-  id_historico            integer NOT NULL CONSTRAINT pk_historico PRIMARY KEY,
-  codigo_historico        integer NOT NULL,
+  id_historico            numeric(9) NOT NULL CONSTRAINT pk_historico PRIMARY KEY,
+  codigo_historico        numeric(9) NOT NULL,
   descricao               varchar(100) NOT NULL,
   tipo                    char(1) NOT NULL DEFAULT 'A',
-  permite_partida_simples smallint NOT NULL DEFAULT 0,
-  id_historico_estorno    integer,
-  envia_num_lanc_ecd      smallint
+  permite_partida_simples numeric(1) NOT NULL DEFAULT 0,
+  id_historico_estorno    numeric(9),
+  envia_num_lanc_ecd      numeric(1)
 );
+-- Version 5: a register made by an older version had integers there.
+DO $$
+BEGIN
+  IF EXISTS (SELECT FROM information_schema.columns
+              WHERE table_schema = 'quira_fis' AND table_name = 'historico'
+                AND column_name = 'codigo_historico' AND data_type = 'integer') THEN
+    ALTER TABLE quira_fis.lancamento_contabil DROP CONSTRAINT IF EXISTS fk_lancamento_historico;
+    ALTER TABLE quira_fis.historico DROP CONSTRAINT IF EXISTS fk_historico_estorno;
+    ALTER TABLE quira_fis.historico
+      ALTER COLUMN id_historico TYPE numeric(9),
+      ALTER COLUMN codigo_historico TYPE numeric(9),
+      ALTER COLUMN id_historico_estorno TYPE numeric(9),
+      ALTER COLUMN permite_partida_simples TYPE numeric(1),
+      ALTER COLUMN envia_num_lanc_ecd TYPE numeric(1);
+    ALTER TABLE quira_fis.lancamento_contabil ALTER COLUMN id_historico TYPE numeric(9);
+  END IF;
+END
+$$;
 SELECT pg_temp.add_constraint('quira_fis.historico', 'uk_historico_codigo',
                               'UNIQUE (codigo_historico)');
 SELECT pg_temp.add_constraint('quira_fis.historico', 'ck_historico_tipo',
@@ -84,7 +105,7 @@ CREATE TABLE IF NOT EXISTS quira_fis.lancamento_contabil (
   data           timestamp(0) without time zone NOT NULL,
   especie        varchar(30) NOT NULL,
   documento      varchar(30),
-  id_historico   integer NOT NULL,
+  id_historico   numeric(9) NOT NULL,
   complemento    varchar(200),
   natureza       char(1) NOT NULL,
   valor          numeric(15, 2) NOT NULL
@@ -600,7 +621,11 @@ INSERT INTO quira.mensagem_erro (id, padrao, mensagem) VALUES
     'Apague as letras do campo Código e informe um número.'),
 (42, 'não é um valor inteiro válido para o campo ''CODIGO_HISTORICO_ESTORNO''',
     'O código do histórico de estorno deve ser um número.' || E'\n' ||
-    'Apague as letras do campo Histórico Estorno e informe um número.')
+    'Apague as letras do campo Histórico Estorno e informe um número.'),
+(43, 'ORA-12899',
+    'Um texto informado é mais longo do que o campo aceita. Encurte-o e grave novamente.'),
+(44, 'ORA-01438',
+    'Um número informado tem mais dígitos do que o campo aceita. Informe um número menor.')
 ON CONFLICT DO NOTHING;
 -- The register's own refusals name the field as the editor shows it (a text that an
 -- administrator changed stays as it is).

@@ -121,11 +121,23 @@ TEST_F(PgSchemaTest, AnOlderVersionIsBroughtUpToDateAndANewerOneRefused) {
     const QStringList current = Fingerprint();
 
     // What a database of an earlier version lacks: constraints, a routine, the check on
-    // deleting used entries, a session view, a message.
+    // deleting used entries, a session view, a message; and the register's codes and keys
+    // were integers, which take a tenth digit.
     PgRows(conn_.get(),
            QStringLiteral("ALTER TABLE quira_fis.historico DROP CONSTRAINT ck_historico_ecd;"
                           "ALTER TABLE quira_fis.lancamento_contabil "
                           "  DROP CONSTRAINT fk_lancamento_historico;"
+                          "ALTER TABLE quira_fis.historico DROP CONSTRAINT fk_historico_estorno,"
+                          "  ALTER COLUMN id_historico TYPE integer,"
+                          "  ALTER COLUMN codigo_historico TYPE integer,"
+                          "  ALTER COLUMN id_historico_estorno TYPE integer,"
+                          "  ALTER COLUMN permite_partida_simples TYPE smallint,"
+                          "  ALTER COLUMN envia_num_lanc_ecd TYPE smallint;"
+                          "ALTER TABLE quira_fis.lancamento_contabil "
+                          "  ALTER COLUMN id_historico TYPE integer;"
+                          "ALTER TABLE quira_fis.historico ADD CONSTRAINT fk_historico_estorno "
+                          "  FOREIGN KEY (id_historico_estorno) "
+                          "  REFERENCES quira_fis.historico (id_historico);"
                           "DROP FUNCTION quira.pkg_erro$mensagem_erro(text);"
                           "DROP TRIGGER trg_historico_ctb_online ON quira_fis.historico;"
                           "DROP VIEW quira.quira_session;"
@@ -140,6 +152,10 @@ TEST_F(PgSchemaTest, AnOlderVersionIsBroughtUpToDateAndANewerOneRefused) {
                                           "VALUES (1, 1, 'X', 2)"));
     EXPECT_TRUE(badEcd.error.contains(QLatin1String("ck_historico_ecd")))
         << badEcd.error.toStdString();
+    const PgOutcome tenDigits = PgRun(
+        conn_.get(), QStringLiteral("INSERT INTO quira_fis.historico (id_historico, "
+                                    "codigo_historico, descricao) VALUES (2, 1000000000, 'X')"));
+    EXPECT_FALSE(tenDigits.ok);
 
     PgRows(conn_.get(), QStringLiteral("UPDATE quira.schema_version SET version = 99"));
     try {

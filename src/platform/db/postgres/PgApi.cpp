@@ -135,6 +135,17 @@ TResult Check(PGconn* conn, TResult res) {
                                       "novamente em instantes. (%1)")
                            .arg(text),
                        sqlState, full);
+    // A value its column cannot hold is refused in Oracle's words, as the embedded engine
+    // refuses it, so that one row of the message table answers both; the server's text
+    // follows (it names the type, not the column).
+    if (sqlState == QLatin1String(EPgError::kStringDataRightTruncation))
+        throw EPgError(QStringLiteral("ORA-12899: value too large for column (%1)").arg(text),
+                       sqlState, full);
+    if (sqlState == QLatin1String(EPgError::kNumericValueOutOfRange))
+        throw EPgError(QStringLiteral("ORA-01438: value larger than specified precision allowed "
+                                      "for this column (%1)")
+                           .arg(text),
+                       sqlState, full);
     throw EPgError(text.isEmpty() ? ConnectionText(conn) : text, sqlState, full);
 }
 

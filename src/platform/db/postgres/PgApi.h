@@ -72,6 +72,8 @@ public:
     static constexpr const char* kForeignKeyViolation = "23503";
     static constexpr const char* kQueryCanceled = "57014";
     static constexpr const char* kConnectionFailure = "08006";
+    static constexpr const char* kStringDataRightTruncation = "22001";
+    static constexpr const char* kNumericValueOutOfRange = "22003";
 
 private:
     QString sqlState_;
