@@ -7,6 +7,44 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QSignalBlocker>
+#include <QValidator>
+
+namespace {
+
+// A number with at most so many digits before and after the decimal separator. Anything
+// else is left to the field's conversion, which says what is wrong with it.
+class TDigitsValidator : public QValidator {
+public:
+    TDigitsValidator(int whole, int decimals, QObject* parent)
+        : QValidator(parent), whole_(whole), decimals_(decimals) {}
+
+    State validate(QString& input, int&) const override {
+        int before = 0, after = 0;
+        bool point = false;
+        for (const QChar c : input) {
+            if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+                point = true;
+            else if (c.isDigit())
+                ++(point ? after : before);
+        }
+        // Leading zeros count for nothing.
+        int zeros = 0;
+        for (const QChar c : input) {
+            if (c == QLatin1Char('0'))
+                ++zeros;
+            else if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.'))
+                break;
+        }
+        if (before - zeros > whole_ || after > decimals_) return Invalid;
+        return Acceptable;
+    }
+
+private:
+    int whole_;
+    int decimals_;
+};
+
+} // namespace
 
 TDBEdit::TDBEdit(QWidget* parent, const QString& name) : TEdit(parent, name) {
     link_.OnDataChange = [this] { ShowField(); };
@@ -29,8 +67,26 @@ void TDBEdit::ShowText(const QString& text) {
     showing_ = false;
 }
 
+void TDBEdit::LimitToField() {
+    const TField* field = link_.Field();
+    const TFieldLimit limit = field ? field->Limit() : TFieldLimit{};
+    const bool numeric = field && field->IsNumeric();
+    if (limit.size == limit_.size && limit.precision == limit_.precision &&
+        limit.scale == limit_.scale && numeric == numeric_)
+        return;
+    limit_ = limit;
+    numeric_ = numeric;
+    delete validator();
+    setValidator(nullptr);
+    setMaxLength(32767); // QLineEdit's own default: no limit of ours
+    if (limit.size > 0 && !numeric) setMaxLength(limit.size);
+    if (limit.precision > 0 && numeric)
+        setValidator(new TDigitsValidator(limit.precision - limit.scale, limit.scale, this));
+}
+
 void TDBEdit::ShowField() {
     TField* field = link_.Field();
+    LimitToField();
     ShowText(field ? field->DisplayText() : QString());
     if (hasFocus()) selectAll();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/db/TFieldType.h"
 #include "platform/ui/controls/TEdit.h"
 #include "platform/ui/dbcontrols/TDBFieldControl.h"
 
 // An edit box bound to a field of the current row. Typing puts the dataset in edit mode
 // through the data source; the text is written into the field, with the field's own
 // conversion, when the box is left or before a post. A text the field refuses raises
-// EConvertError: the text stays for correction and the focus stays in the box.
+// EConvertError: the text stays for correction and the focus stays in the box. Typing
+// stops at what the field's column holds: its length for a text, its digits for a number.
 class TDBEdit : public TEdit, public TDBFieldControl {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -36,10 +38,14 @@ protected:
 
 private:
     void ShowField();
+    // Typing stops at what the field's column holds.
+    void LimitToField();
     void WriteField();
     void ShowText(const QString& text);
     static bool ChangesText(const QKeyEvent* k);
 
+    TFieldLimit limit_;
+    bool numeric_ = false;
     bool showing_ = false;
     bool refocusing_ = false;
     struct {
