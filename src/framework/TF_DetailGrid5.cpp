@@ -5,10 +5,13 @@
 #include "TitleSort.h"
 #include "UserRestrictions.h"
 #include "data/U_QUIRA.h"
+#include "platform/base/Exception.h"
+#include "platform/db/EFieldLimitError.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/controls/TBevel.h"
+#include "platform/ui/controls/TLabel.h"
 #include "platform/ui/controls/TMenuItem.h"
 #include "platform/ui/controls/TPanel.h"
 #include "platform/ui/controls/TPopupMenu.h"
@@ -110,6 +113,22 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* owner) : TForm(owner) {
     t.AddMessage(
         QStringLiteral("IDS_1"), QStringLiteral("Dados alterados. Deseja gravar o registro?"),
         QStringLiteral("Desea gravar el registro?"), QStringLiteral("Do you save record?"));
+    // A value longer or larger than its column holds (%1 the field, then its limits).
+    t.AddMessage(QStringLiteral("LimiteTexto"),
+                 QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres."),
+                 QStringLiteral("El campo \"%1\" acepta como máximo %2 caracteres."),
+                 QStringLiteral("The field \"%1\" holds at most %2 characters."));
+    t.AddMessage(QStringLiteral("LimiteNumero"),
+                 QStringLiteral("O campo \"%1\" aceita números de no máximo %2 dígitos."),
+                 QStringLiteral("El campo \"%1\" acepta números de como máximo %2 dígitos."),
+                 QStringLiteral("The field \"%1\" holds numbers of at most %2 digits."));
+    t.AddMessage(QStringLiteral("LimiteDecimal"),
+                 QStringLiteral("O campo \"%1\" aceita números de no máximo %2 dígitos antes "
+                                "da vírgula e %3 depois dela."),
+                 QStringLiteral("El campo \"%1\" acepta números de como máximo %2 dígitos "
+                                "antes de la coma y %3 después de ella."),
+                 QStringLiteral("The field \"%1\" holds numbers of at most %2 digits before "
+                                "the decimal point and %3 after it."));
     AddMessageDialogTexts(t);
 
     OnCreate = [this](QObject* s) { FormCreate(s); };
@@ -285,8 +304,35 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery* MTable, bool Pergunta, int Retorno) 
 }
 
 void TF_DetailGrid5::Grava() {
-    EmTransacao(
-        false, [this] { MainTable->Post(); }, [this] { Altera(); });
+    try {
+        EmTransacao(
+            false, [this] { MainTable->Post(); }, [this] { Altera(); });
+    } catch (const EFieldLimitError& e) {
+        // What the column cannot hold, said in the user's words: the typed values stay.
+        siLang_F_DetailGrid5->MessageDlg(MensagemLimite(e), TMsgDlgType::mtWarning,
+                                         TMsgDlgBtn::mbOK);
+        Abort();
+    }
+}
+
+QString TF_DetailGrid5::MensagemLimite(const EFieldLimitError& e) const {
+    // The field as the screen names it: the caption of the label of its box, when it has one.
+    QString titulo = e.FieldTitle();
+    for (TLabel* label : findChildren<TLabel*>()) {
+        const auto* box = qobject_cast<TDBEdit*>(label->FocusControl());
+        if (box && box->DataField().compare(e.FieldName(), Qt::CaseInsensitive) == 0) {
+            titulo = label->Caption().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+            break;
+        }
+    }
+    const TTranslation& t = *siLang_F_DetailGrid5;
+    if (e.IsText()) return t.GetText(QStringLiteral("LimiteTexto")).arg(titulo).arg(e.Size());
+    if (e.Scale() > 0)
+        return t.GetText(QStringLiteral("LimiteDecimal"))
+            .arg(titulo)
+            .arg(e.Precision() - e.Scale())
+            .arg(e.Scale());
+    return t.GetText(QStringLiteral("LimiteNumero")).arg(titulo).arg(e.Precision());
 }
 
 void TF_DetailGrid5::Cancela() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class EFieldLimitError;
 class TBevel;
 class TColumn;
 class TMenuItem;
@@ -115,6 +116,8 @@ private:
     // Runs a save or delete step in a transaction of the query's database; on failure the
     // transaction is rolled back, `undo` runs and the failure passes on.
     template <class Step, class Undo> void EmTransacao(bool isDelete, Step step, Undo undo);
+    // The refusal of a value its column cannot hold, in the active language.
+    QString MensagemLimite(const EFieldLimitError& e) const;
 
     QString LogQuira;
     std::vector<TSavedObject> SavedObjects{1};

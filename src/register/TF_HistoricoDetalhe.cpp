@@ -52,6 +52,9 @@ TCF_HistoricoDetalhe::TCF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
     Label1 = RightLabel(this, "Label1", "Descrição", 87, 104);
     DBEdit1 = Edit(this, "DBEdit1", source, QStringLiteral("Descrição"), 92, 100, 325);
     DBEdit1->SetCharCase(TEdit::TCharCase::ecUpperCase);
+    // Each label names its box (its accelerator and the editor's messages about the field).
+    Label21->SetFocusControl(DBEdit20);
+    Label1->SetFocusControl(DBEdit1);
 
     siLang_CF_HistoricoDetalhe =
         new TTranslation(this, QStringLiteral("siLang_CF_HistoricoDetalhe"));
