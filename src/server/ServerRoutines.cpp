@@ -241,8 +241,9 @@ bool IsSchemaTable(const char* name) {
 // schema, journal or foreign-key switches, setting a version) is refused.
 bool PragmaAllowed(const char* name, const char* argument) {
     static const char* const kAnyArgument[] = {
-        "table_info",       "table_xinfo",   "index_list",          "index_info", "index_xinfo",
-        "foreign_key_list", "function_list", "table_list", "case_sensitive_like", "cache_size", "busy_timeout"};
+        "table_info",          "table_xinfo",      "index_list",    "index_info",
+        "index_xinfo",         "foreign_key_list", "function_list", "table_list",
+        "case_sensitive_like", "cache_size",       "busy_timeout"};
     static const char* const kReadOnly[] = {"schema_version", "user_version", "application_id",
                                             "data_version",   "foreign_keys", "journal_mode",
                                             "encoding"};

@@ -19,8 +19,9 @@ public:
     // removes what was created.
     static sqlite3* Create(const QString& path, bool demo, const QString& rolePassword = {});
     // Brings an existing suite database of an older version up to this one, in one
-    // transaction, as opening it does; false when it already is. A file that is no suite database, or whose rows
-    // do not fit this version, is refused (EDatabaseError) and left as it was.
+    // transaction, as opening it does; false when it already is. A file that is no suite
+    // database, or whose rows do not fit this version, is refused (EDatabaseError) and left
+    // as it was.
     static bool Upgrade(const QString& path);
     // Opens the path, or creates it when missing.
     static sqlite3* OpenOrCreate(const QString& path, bool demo);

@@ -597,46 +597,6 @@ TEST_P(RegisterTest, TheRegistersBoxesAreTitledAndButtonedInTheSessionsLanguage)
         const char* errorTitle;
         const char* warningTitle;
     } cases[] = {{1, "Erro", "Advertência"}, {2, "Error", "Advertencia"}, {3, "Error", "Warning"}};
-
-TEST_P(RegisterTest, TypingStopsAtWhatTheColumnsHold) {
-    QWidget* screen = OpenScreen();
-    ASSERT_TRUE(screen);
-    const QString typed = QString(60, QLatin1Char('a')) + QString(60, QLatin1Char('b'));
-    ModalDriver driver;
-    driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
-        Type(editor, "DBEdit20", QStringLiteral("12345678901"));
-        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit20")->text(), QStringLiteral("123456789"));
-        Type(editor, "DBEdit20", QStringLiteral("987654321"));
-        Type(editor, "DBEdit1", typed);
-        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit1")->text(), typed.left(100).toUpper());
-        // The reversal's code box holds a code too.
-        Type(editor, "DBEdit2", QStringLiteral("1010101010"));
-        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit2")->text(), QStringLiteral("101010101"));
-        Type(editor, "DBEdit2", QString());
-        ModalDriver::Click(editor, QStringLiteral("B_Grava"));
-    });
-    ModalDriver::Click(screen, QStringLiteral("B_Novo"));
-    ASSERT_TRUE(driver.Done());
-    EXPECT_EQ(One(QStringLiteral("select DESCRICAO from QUIRA_FIS.HISTORICO where "
-                                 "CODIGO_HISTORICO = 987654321")),
-              typed.left(100).toUpper());
-}
-
-// A value its column cannot hold that reaches the save anyway (here the next code after the
-// largest one the column holds) is refused naming the field and the limit, in the user's
-// language; nothing is stored and the editor keeps the row for correction.
-TEST_P(RegisterTest, ACodeTooLargeIsRefusedNamingTheFieldInTheUsersLanguage) {
-    Exec(QStringLiteral("update QUIRA_FIS.HISTORICO set CODIGO_HISTORICO = 999999999 where "
-                        "CODIGO_HISTORICO = 101"));
-    const QString before = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
-    const struct {
-        int language;
-        const char* shown;
-    } cases[] = {
-        {1, "O campo \"Código\" aceita números de no máximo 9 dígitos."},
-        {2, "El campo \"Código\" acepta números de como máximo 9 dígitos."},
-        {3, "The field \"Código\" holds numbers of at most 9 digits."},
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
@@ -656,20 +616,6 @@ TEST_P(RegisterTest, ACodeTooLargeIsRefusedNamingTheFieldInTheUsersLanguage) {
         });
         driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
             title = box->windowTitle();
-
-        QWidget* screen = OpenScreen();
-        ASSERT_TRUE(screen);
-        ModalDriver driver;
-        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
-            EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit20")->text(), QStringLiteral("1000000000"));
-            Type(editor, "DBEdit1", QStringLiteral("GRANDE DEMAIS"));
-            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
-            EXPECT_TRUE(editor->isVisible());
-            EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit1")->text(), QStringLiteral("GRANDE DEMAIS"));
-            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
-        });
-        driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
-            EXPECT_EQ(MessageOf(box), QString::fromUtf8(c.shown));
             ModalDriver::Click(box, QStringLiteral("OK"));
         });
         driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("No"));
@@ -803,7 +749,73 @@ TEST_P(RegisterTest, QtsOwnWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheL
                              QString::fromUtf8(info.readAllStandardError());
         EXPECT_TRUE(meta.contains(QStringLiteral("Title:           ") + QString::fromUtf8(c.title)))
             << meta.toStdString();
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    }
+}
 
+TEST_P(RegisterTest, TypingStopsAtWhatTheColumnsHold) {
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    const QString typed = QString(60, QLatin1Char('a')) + QString(60, QLatin1Char('b'));
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+        Type(editor, "DBEdit20", QStringLiteral("12345678901"));
+        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit20")->text(), QStringLiteral("123456789"));
+        Type(editor, "DBEdit20", QStringLiteral("987654321"));
+        Type(editor, "DBEdit1", typed);
+        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit1")->text(), typed.left(100).toUpper());
+        // The reversal's code box holds a code too.
+        Type(editor, "DBEdit2", QStringLiteral("1010101010"));
+        EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit2")->text(), QStringLiteral("101010101"));
+        Type(editor, "DBEdit2", QString());
+        ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(One(QStringLiteral("select DESCRICAO from QUIRA_FIS.HISTORICO where "
+                                 "CODIGO_HISTORICO = 987654321")),
+              typed.left(100).toUpper());
+}
+
+// A value its column cannot hold that reaches the save anyway (here the next code after the
+// largest one the column holds) is refused naming the field and the limit, in the user's
+// language; nothing is stored and the editor keeps the row for correction.
+TEST_P(RegisterTest, ACodeTooLargeIsRefusedNamingTheFieldInTheUsersLanguage) {
+    Exec(QStringLiteral("update QUIRA_FIS.HISTORICO set CODIGO_HISTORICO = 999999999 where "
+                        "CODIGO_HISTORICO = 101"));
+    const QString before = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO"));
+    const struct {
+        int language;
+        const char* shown;
+    } cases[] = {
+        {1, "O campo \"Código\" aceita números de no máximo 9 dígitos."},
+        {2, "El campo \"Código\" acepta números de como máximo 9 dígitos."},
+        {3, "The field \"Código\" holds numbers of at most 9 digits."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '%1', 1)")
+                 .arg(c.language));
+        dbSync_(nullptr, host_, nullptr);
+        QWidget* screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit20")->text(), QStringLiteral("1000000000"));
+            Type(editor, "DBEdit1", QStringLiteral("GRANDE DEMAIS"));
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(Child<QLineEdit>(editor, "DBEdit1")->text(), QStringLiteral("GRANDE DEMAIS"));
+            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+        });
+        driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
+            EXPECT_EQ(MessageOf(box), QString::fromUtf8(c.shown));
+            ModalDriver::Click(box, QStringLiteral("OK"));
+        });
+        driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction("No"));
+        ModalDriver::Click(screen, QStringLiteral("B_Novo"));
+        EXPECT_TRUE(driver.Done());
         EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), before);
         ModalDriver::Click(screen, QStringLiteral("B_Sair"));
     }
