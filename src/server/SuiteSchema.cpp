@@ -255,12 +255,13 @@ void TSuiteSchema::Upgrade(sqlite3* db, const QString& path) {
     QString error;
     const int version = PragmaValue(db, "PRAGMA user_version", error);
     if (version >= kVersion) return;
+    // The server's own work: it reaches the internal tables and sets the version, which the
+    // statements of a program may not.
+    TRolePassword::TInsideServer inside;
     Exec(db, "BEGIN IMMEDIATE");
     try {
         if (version < 2) Exec(db, kVersion2);
         if (version < 3) {
-            // The server's own work: the limits reach its internal tables too.
-            TRolePassword::TInsideServer inside;
             // Rows stored before the limits were enforced must fit them: the server would
             // hold none that do not, and a trigger cannot refuse what is already there.
             const QStringList violations = OracleColumnLimits::Violations(db);
