@@ -177,6 +177,12 @@ INSERT OR IGNORE INTO "QUIRA.MENSAGEM_ERRO" (ID, PADRAO, MENSAGEM) VALUES
     'Um número informado tem mais dígitos do que o campo aceita. Informe um número menor.');
 )sql";
 
+// Version 4: the register's sorts read an index instead of sorting the whole table before
+// the first row (the code has its unique key).
+const char* const kVersion4 = R"sql(
+CREATE INDEX IF NOT EXISTS "QUIRA_FIS.IX_HISTORICO_DESCRICAO" ON "QUIRA_FIS.HISTORICO" (DESCRICAO);
+)sql";
+
 const char* const kSessionTables = R"sql(
 CREATE TEMP TABLE IF NOT EXISTS "QUIRA.QUIRA_SESSION" (
   NAME    VARCHAR2(100),
@@ -210,6 +216,7 @@ void TSuiteSchema::Create(sqlite3* db) {
     Exec(db, kVersion2);
     Exec(db, kLimitMessages);
     OracleColumnLimits::InstallAll(db);
+    Exec(db, kVersion4);
     // The sequence through the dialect, as the suite's own scripts would create it.
     auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
@@ -276,6 +283,7 @@ void TSuiteSchema::Upgrade(sqlite3* db, const QString& path) {
             Exec(db, kLimitMessages);
             OracleColumnLimits::InstallAll(db);
         }
+        if (version < 4) Exec(db, kVersion4);
         Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         Exec(db, "COMMIT");
     } catch (...) {

@@ -13,7 +13,8 @@ public:
     static constexpr int kApplicationId = 0x51554952;
     // 2: refusals that say what to change (the reversal in use, codes that are no number).
     // 3: the columns' declared lengths and precisions are enforced (OracleColumnLimits).
-    static constexpr int kVersion = 3;
+    // 4: indexes for the register's sorts and contains-searches.
+    static constexpr int kVersion = 4;
 
     // Tables, sequence, trigger and the message table of a new database (inside the
     // caller's transaction; the dialect's functions must be registered).

@@ -162,13 +162,24 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
             << error;
         quira_connection_close(c);
     }
-    // As the first version left it: no named refusal of a reversal link.
+    // The register's descriptions have an index (the sort by description reads it).
+    const char* const descriptionIndexes =
+        "SELECT count(*) FROM pragma_index_list('QUIRA_FIS.HISTORICO') l, "
+        "pragma_index_info(l.name) c WHERE c.name = 'DESCRICAO'";
+    {
+        const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
+        ASSERT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
+    }
+    // As the first version left it: no named refusal of a reversal link, no index of the
+    // descriptions.
     ScratchDb::Exec(path, QStringLiteral("DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO\"; "
                                          "DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID >= 40; "
+                                         "DROP INDEX \"QUIRA_FIS.IX_HISTORICO_DESCRICAO\"; "
                                          "PRAGMA user_version = 1"));
     EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
     const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
-    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
     EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = "
                                          "'QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO'"),
               QStringLiteral("1"));
@@ -176,8 +187,8 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PADRAO = 'HISTORICO_ESTORNO_EM_USO:'"),
               QStringLiteral("1"));
     // A newer file than the program is refused, and left as it was.
-    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 4"));
-    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 4")));
+    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 5"));
+    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 5")));
 }
 
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {

@@ -32,7 +32,7 @@ void CheckSuperuser(PGconn* conn) {
         QLatin1String("t"))
         throw EDatabaseError(
             QStringLiteral("Os objetos da suíte são criados por um superusuário do PostgreSQL "
-                           "(instalam as extensões pgcrypto e dblink)"));
+                           "(instalam as extensões pgcrypto, dblink e pg_trgm)"));
 }
 
 void CheckLoopback(PGconn* conn) {
@@ -76,12 +76,15 @@ void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
                                "versão do programa usa a versão %2")
                     .arg(version)
                     .arg(kVersion));
+        // The dialect's functions first: the indexes of the contains-searches are built on
+        // the very expressions its statements compare (quira.ora_upper, quira.ora_lower).
+        const QString oracle = QString::fromUtf8(EmbeddedSql::kOracleFunctionsSql);
+        if (!oracle.trimmed().isEmpty()) Exec(conn, oracle);
         QString script = QString::fromUtf8(EmbeddedSql::kSuiteObjectsSql);
         script.replace(QLatin1String("@CRYPTO@"), ExtensionSchema(conn, "pgcrypto"));
         script.replace(QLatin1String("@DBLINK@"), ExtensionSchema(conn, "dblink"));
+        script.replace(QLatin1String("@TRGM@"), ExtensionSchema(conn, "pg_trgm"));
         Exec(conn, script);
-        const QString oracle = QString::fromUtf8(EmbeddedSql::kOracleFunctionsSql);
-        if (!oracle.trimmed().isEmpty()) Exec(conn, oracle);
         Exec(conn, QStringLiteral("CREATE TABLE IF NOT EXISTS quira.schema_version "
                                   "(version integer NOT NULL); "
                                   "DELETE FROM quira.schema_version; "

@@ -46,11 +46,13 @@ public:
     // 4: every login reads the version; the role check counts per login and address.
     // 5: the register's NUMBER(p) columns are numeric(p), and the message table knows the
     //    refusals of values too large for their columns.
-    static constexpr int kVersion = 5;
+    // 6: indexes for the register's sorts (the description) and its contains-searches
+    //    (trigrams of the description as each case mode compares it, from pg_trgm).
+    static constexpr int kVersion = 6;
 
     // Creates the objects, or brings those of an older version up to this one; running it
-    // again changes nothing. One transaction; needs a superuser (it installs pgcrypto and
-    // dblink and owns the functions that use them). Throws EDatabaseError for a database of
+    // again changes nothing. One transaction; needs a superuser (it installs pgcrypto, dblink
+    // and pg_trgm and owns the functions that use them). Throws EDatabaseError for a database of
     // a newer version and when the server refuses the owner's local connection.
     static void CreateOrUpgrade(PGconn* conn);
     // The version of the objects in the database; 0 when there are none.

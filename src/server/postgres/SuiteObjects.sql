@@ -1,7 +1,8 @@
 -- The suite's objects on PostgreSQL. Run by TPgSuiteSchema::CreateOrUpgrade inside one
--- transaction, as a superuser, after the extensions exist: @CRYPTO@ and @DBLINK@ stand for
--- the schemas of pgcrypto and dblink. Every statement can run again on a database made by
--- this or an older version of the script and leaves it as this version makes it.
+-- transaction, as a superuser, after the extensions and the dialect's functions exist:
+-- @CRYPTO@, @DBLINK@ and @TRGM@ stand for the schemas of pgcrypto, dblink and pg_trgm.
+-- Every statement can run again on a database made by this or an older version of the
+-- script and leaves it as this version makes it.
 
 CREATE SCHEMA IF NOT EXISTS quira;
 CREATE SCHEMA IF NOT EXISTS quira_fis;
@@ -96,6 +97,20 @@ SELECT pg_temp.add_constraint('quira_fis.historico', 'ck_historico_ecd',
 SELECT pg_temp.add_constraint('quira_fis.historico', 'ck_historico_estorno',
                               'CHECK (id_historico_estorno <> id_historico)');
 CREATE INDEX IF NOT EXISTS ix_historico_estorno ON quira_fis.historico (id_historico_estorno);
+
+-- Version 6: the register's sorts read an index instead of sorting the whole table before
+-- the first row (the code has its unique key). Its contains-searches ("Contendo") compare
+-- the description as typed, in upper case or in lower case, through LIKE '%...%': a trigram
+-- index of each of those expressions (the dialect's own quira.ora_upper and quira.ora_lower,
+-- so that the planner finds them in the statements it writes) answers without reading the
+-- whole table.
+CREATE INDEX IF NOT EXISTS ix_historico_descricao ON quira_fis.historico (descricao);
+CREATE INDEX IF NOT EXISTS ix_historico_descricao_trgm
+  ON quira_fis.historico USING gin (descricao @TRGM@.gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_historico_descricao_upper_trgm
+  ON quira_fis.historico USING gin (quira.ora_upper(descricao) @TRGM@.gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS ix_historico_descricao_lower_trgm
+  ON quira_fis.historico USING gin (quira.ora_lower(descricao) @TRGM@.gin_trgm_ops);
 
 CREATE SEQUENCE IF NOT EXISTS quira_fis.sq_historico START WITH 1 CACHE 1 NO CYCLE;
 

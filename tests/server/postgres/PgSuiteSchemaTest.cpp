@@ -10,8 +10,8 @@
 namespace {
 
 // Everything CreateOrUpgrade decides, without the server's object ids: relations, columns,
-// constraints, functions (body, owner's rights, settings), triggers, grants, the message
-// rows, the sequence and the version.
+// constraints, functions (body, owner's rights, settings), triggers, indexes, grants, the
+// message rows, the sequence and the version.
 const char* const kFingerprint = R"sql(
 WITH ns AS (SELECT oid FROM pg_namespace WHERE nspname IN ('quira', 'quira_fis'))
 SELECT x FROM (
@@ -33,6 +33,10 @@ SELECT x FROM (
   UNION ALL
   SELECT 'trg ' || t.tgrelid::regclass || ' ' || t.tgname || ' ' || t.tgfoid::regproc
     FROM pg_trigger t WHERE NOT t.tgisinternal
+  UNION ALL
+  SELECT 'idx ' || pg_get_indexdef(i.indexrelid)
+    FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid
+   WHERE c.relnamespace IN (SELECT oid FROM ns)
   UNION ALL
   SELECT 'msg ' || id || ' ' || md5(padrao || mensagem) FROM quira.mensagem_erro
   UNION ALL
@@ -121,10 +125,13 @@ TEST_F(PgSchemaTest, AnOlderVersionIsBroughtUpToDateAndANewerOneRefused) {
     const QStringList current = Fingerprint();
 
     // What a database of an earlier version lacks: constraints, a routine, the check on
-    // deleting used entries, a session view, a message; and the register's codes and keys
-    // were integers, which take a tenth digit.
+    // deleting used entries, a session view, a message, the indexes of the register's sorts
+    // and contains-searches (and the trigram extension they need); and the register's codes
+    // and keys were integers, which take a tenth digit.
     PgRows(conn_.get(),
-           QStringLiteral("ALTER TABLE quira_fis.historico DROP CONSTRAINT ck_historico_ecd;"
+           QStringLiteral("DROP EXTENSION pg_trgm CASCADE;"
+                          "DROP INDEX quira_fis.ix_historico_descricao;"
+                          "ALTER TABLE quira_fis.historico DROP CONSTRAINT ck_historico_ecd;"
                           "ALTER TABLE quira_fis.lancamento_contabil "
                           "  DROP CONSTRAINT fk_lancamento_historico;"
                           "ALTER TABLE quira_fis.historico DROP CONSTRAINT fk_historico_estorno,"
