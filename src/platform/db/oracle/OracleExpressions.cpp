@@ -225,7 +225,8 @@ private:
     void Calls(TTokens& t) {
         for (size_t i = 0; i < t.size(); ++i) {
             const QString name = CalledName(t, i);
-            if (name != u"NVL2" && name != u"CONCAT" && name != u"TRIM" && name != u"EXTRACT")
+            if (name != u"NVL2" && name != u"NVL" && name != u"DECODE" && name != u"CONCAT" &&
+                name != u"TRIM" && name != u"EXTRACT")
                 continue;
             const size_t open = NextSignificant(t, i + 1);
             const size_t close = Matching(t, open);
@@ -236,6 +237,12 @@ private:
                 if (a.size() != 3) WrongArguments(name);
                 text = QStringLiteral("(CASE WHEN (%1) IS NOT NULL THEN (%2) ELSE (%3) END)")
                            .arg(Joined(a[0]), Joined(a[1]), Joined(a[2]));
+            } else if (name == u"NVL") {
+                const auto a = Arguments(t, open, close);
+                if (a.size() != 2) WrongArguments(name);
+                text = QStringLiteral("COALESCE(%1, %2)").arg(Joined(a[0]), Joined(a[1]));
+            } else if (name == u"DECODE") {
+                text = Decode(Arguments(t, open, close));
             } else if (name == u"CONCAT") {
                 const auto a = Arguments(t, open, close);
                 if (a.size() != 2) WrongArguments(name);
@@ -247,6 +254,23 @@ private:
             // The engine's text is final (it may call a function of the same name).
             i += Replace(t, i, close + 1, text) - 1;
         }
+    }
+
+    // DECODE(e, s1, r1, ..., [default]) as (CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN (r1)
+    // ... [ELSE (default)] END): a NULL search value matches a NULL expression. In
+    // parentheses, as the CASE holds a FROM that must not end a select list.
+    static QString Decode(const std::vector<TTokens>& a) {
+        if (a.size() < 3)
+            throw EDatabaseError(
+                QStringLiteral("ORA-00938: argumentos insuficientes para a função DECODE"));
+        const QString e = Joined(a[0]);
+        QString text = QStringLiteral("(CASE");
+        size_t k = 1;
+        for (; k + 1 < a.size(); k += 2)
+            text += QStringLiteral(" WHEN (%1) IS NOT DISTINCT FROM (%2) THEN (%3)")
+                        .arg(e, Joined(a[k]), Joined(a[k + 1]));
+        if (k < a.size()) text += QStringLiteral(" ELSE (%1)").arg(Joined(a[k]));
+        return text + QStringLiteral(" END)");
     }
 
     // TRIM([LEADING|TRAILING|BOTH] [set] FROM text) and EXTRACT(field FROM date); a null

@@ -6,12 +6,13 @@
 #include <functional>
 
 // The expressions of Oracle's SQL that no engine writes alike, rewritten inside one statement
-// before its names are: '' is NULL (Oracle has no empty text); NVL2 becomes a CASE; TRIM with
-// LEADING, TRAILING or BOTH ... FROM becomes LTRIM and RTRIM; EXTRACT(field FROM date) becomes
-// EXTRACT('FIELD', date); CONCAT and chains of ||, + and - (one level of precedence, left to
-// right, as Oracle reads them) become the engine's concatenation that skips NULLs and its
-// arithmetic that knows dates; a division is always exact. A call of a function Oracle would
-// run but the dialect does not know fails naming the function, on every engine alike.
+// before its names are: '' is NULL (Oracle has no empty text); NVL2 and DECODE (where a NULL
+// matches a NULL) become a CASE and NVL becomes COALESCE, which the engines plan and run as
+// their own expressions; TRIM with LEADING, TRAILING or BOTH ... FROM becomes LTRIM and RTRIM;
+// EXTRACT(field FROM date) becomes EXTRACT('FIELD', date); CONCAT and chains of ||, + and - (one
+// level of precedence, left to right, as Oracle reads them) become the engine's concatenation that
+// skips NULLs and its arithmetic that knows dates; a division is always exact. A call of a function
+// Oracle would run but the dialect does not know fails naming the function, on every engine alike.
 class TOracleExpressions {
 public:
     // How an engine writes what has no common form; operands come as the engine's text.

@@ -37,76 +37,6 @@ size_t PreviousSignificant(const TTokens& t, size_t i) {
     return t.size();
 }
 
-void Append(TTokens& out, const TTokens& in) {
-    out.insert(out.end(), in.begin(), in.end());
-}
-
-// DECODE(e, s1, r1, ..., [default]) as (CASE WHEN (e) IS NOT DISTINCT FROM (s1) THEN (r1)
-// ... [ELSE (default)] END), the arguments already rewritten; a DECODE inside an argument
-// too.
-void RewriteDecode(TTokens& t) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].IsWord(u"DECODE")) continue;
-        if (i > 0) {
-            const size_t before = PreviousSignificant(t, i);
-            if (before < t.size() && t[before].IsSymbol(u".")) continue; // someone's routine
-        }
-        const size_t open = NextSignificant(t, i + 1);
-        if (open >= t.size() || !t[open].IsSymbol(u"(")) continue;
-        const size_t close = Matching(t, open);
-        if (close >= t.size()) continue;
-        std::vector<TTokens> args(1);
-        int depth = 0;
-        for (size_t k = open + 1; k < close; ++k) {
-            if (t[k].IsSymbol(u"("))
-                ++depth;
-            else if (t[k].IsSymbol(u")"))
-                --depth;
-            if (depth == 0 && t[k].IsSymbol(u","))
-                args.emplace_back();
-            else
-                args.back().push_back(t[k]);
-        }
-        if (args.size() < 3)
-            throw EDatabaseError(
-                QStringLiteral("ORA-00938: argumentos insuficientes para a função DECODE"));
-        for (TTokens& a : args) {
-            while (!a.empty() && a.back().IsTrivia())
-                a.pop_back();
-            a.erase(a.begin(), a.begin() + qsizetype(NextSignificant(a, 0)));
-            RewriteDecode(a);
-        }
-        auto group = [](const TTokens& a) {
-            TTokens g{Symbol(QStringLiteral("("))};
-            Append(g, a);
-            g.push_back(Symbol(QStringLiteral(")")));
-            return g;
-        };
-        // In parentheses: the CASE holds FROM, which must not end a select list.
-        TTokens out{Symbol(QStringLiteral("(")), Word(QStringLiteral("CASE"))};
-        size_t k = 1;
-        for (; k + 1 < args.size(); k += 2) {
-            out.insert(out.end(), {Blank(), Word(QStringLiteral("WHEN")), Blank()});
-            Append(out, group(args[0]));
-            out.insert(out.end(),
-                       {Blank(), Word(QStringLiteral("IS")), Blank(), Word(QStringLiteral("NOT")),
-                        Blank(), Word(QStringLiteral("DISTINCT")), Blank(),
-                        Word(QStringLiteral("FROM")), Blank()});
-            Append(out, group(args[k]));
-            out.insert(out.end(), {Blank(), Word(QStringLiteral("THEN")), Blank()});
-            Append(out, group(args[k + 1]));
-        }
-        if (k < args.size()) {
-            out.insert(out.end(), {Blank(), Word(QStringLiteral("ELSE")), Blank()});
-            Append(out, group(args[k]));
-        }
-        out.insert(out.end(), {Blank(), Word(QStringLiteral("END")), Symbol(QStringLiteral(")"))});
-        t.erase(t.begin() + qsizetype(i), t.begin() + qsizetype(close) + 1);
-        t.insert(t.begin() + qsizetype(i), out.begin(), out.end());
-        i += out.size() - 1;
-    }
-}
-
 // Where the operand that starts at i ends: primaries (a literal, a parameter, a name, a
 // call, a parenthesised group) joined by ||. i itself when there is none.
 size_t OperandEnd(const TTokens& t, size_t i) {
@@ -320,7 +250,6 @@ QString TPgOracleTranslator::Clock() {
 QString TPgOracleTranslator::SingleName(const TSqlToken& name, const TSqlToken* previous,
                                         bool called) {
     if (called) {
-        if (name.IsWord(u"NVL")) return QStringLiteral("COALESCE");
         // Where the server's function of the name differs from Oracle's, or has none.
         static const char16_t* const kHelpers[] = {
             u"UPPER",      u"LOWER",    u"SUBSTR",         u"TO_DATE",   u"LENGTH",
@@ -430,7 +359,6 @@ std::vector<TOracleStatement> TPgOracleTranslator::SequenceDdl(const TTokens& si
 void TPgOracleTranslator::Adjust(TTokens& tokens) {
     OracleColumnTypes(tokens);
     RowIdAsPlace(tokens);
-    RewriteDecode(tokens);
     OracleLike(tokens);
     NameSubqueries(tokens);
 }

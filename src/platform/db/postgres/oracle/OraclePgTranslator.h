@@ -6,8 +6,7 @@
 // Oracle's SQL in PostgreSQL's words. Schema-qualified names keep their schema, in lower
 // case (quira_fis.historico); a package routine SCHEMA.PACKAGE.ROUTINE is the function
 // schema.package$routine, called with SELECT; seq.NEXTVAL is nextval('schema.seq'); SYSDATE
-// is the suite's server clock; DECODE becomes a CASE that matches NULL with NULL, NVL
-// becomes COALESCE; Oracle's single-row functions whose rules differ from the server's
+// is the suite's server clock; Oracle's single-row functions whose rules differ from the server's
 // call the helpers of OracleFunctions.sql (quira.ora_name), + and - the operators
 // quira.+ and quira.- (dates and days); || is concat(), which skips NULLs; LIKE compares the
 // text of its left operand (a number too) and has no escape character unless one is named;
