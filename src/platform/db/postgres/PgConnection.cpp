@@ -309,7 +309,7 @@ void TPgConnection::StartTransaction() {
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão"));
     BeforeWriting();
-    PgApi::Exec(conn_, "BEGIN");
+    PgApi::Exec(conn_, QByteArray("BEGIN; ") + kCursorSettings);
 }
 
 void TPgConnection::Commit() {

@@ -64,6 +64,11 @@ public:
     // gets back no read transaction or prepared statement of ours when we let it go.
     static std::unique_ptr<TPgConnection> Adopt(PGconn* conn, const QString& dialect);
     ~TPgConnection() override;
+    // Run at the start of each transaction of ours, for the cursors in it: they are read a
+    // screen at a time, so compiling a plan with JIT (which the server weighs against the
+    // cost of reading the whole result) costs the first screen more than it ever gives
+    // back; the host's own statements outside our transactions keep its settings.
+    static constexpr const char* kCursorSettings = "SET LOCAL jit = off";
     // A row another session holds is waited for a while, then the statement fails in words
     // (as on the embedded engine); a limit set by the connection string or the server stays.
     // Applied to every connection this code opens, the host's included.

@@ -364,18 +364,20 @@ void TPgStatement::OpenCursor() {
 }
 
 PgApi::TResult TPgStatement::BeginDeclareFetch(const QByteArray& declare, const QByteArray& fetch) {
-    // The three go to the server at once: a query that opens a read transaction costs one
+    // The four go to the server at once: a query that opens a read transaction costs one
     // trip, as a plain one does.
     PGconn* conn = connection_->Conn();
     if (PQenterPipelineMode(conn) != 1)
         throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     const bool sent =
         PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, TPgConnection::kCursorSettings, 0, nullptr, nullptr, nullptr,
+                          nullptr, 0) == 1 &&
         PQsendQueryPrepared(conn, declare.constData(), int(pointers_.size()), pointers_.data(),
                             lengths_.data(), formats_.data(), 0) == 1 &&
         PQsendQueryParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
         PQpipelineSync(conn) == 1;
-    PgApi::TResult results[3];
+    PgApi::TResult results[4];
     if (sent) {
         for (PgApi::TResult& r : results) {
             r.reset(PQgetResult(conn));
@@ -389,7 +391,8 @@ PgApi::TResult TPgStatement::BeginDeclareFetch(const QByteArray& declare, const 
         connection_->MarkReadTransaction();
     PgApi::Check(conn, std::move(results[0]));
     PgApi::Check(conn, std::move(results[1]));
-    return PgApi::Check(conn, std::move(results[2]));
+    PgApi::Check(conn, std::move(results[2]));
+    return PgApi::Check(conn, std::move(results[3]));
 }
 
 void TPgStatement::FetchBatch() {
