@@ -22,6 +22,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <libpq-fe.h>
 #include <optional>
@@ -51,7 +52,8 @@ create   cria o banco de dados da suíte em CAMINHO; --demo o preenche com dados
          --entries N      acrescenta N históricos gerados (códigos únicos, descrições de
                           tamanhos variados, tipos, indicadores e alguns históricos de
                           estorno), para experimentar as telas com muitos registros; os
-                          mesmos N geram sempre os mesmos históricos
+                          mesmos N geram sempre os mesmos históricos (num servidor, por
+                          COPY, depois dos que já estão lá)
 sql      executa os comandos Oracle da entrada padrão, separados como no SQL*Plus: um ';' no
          fim da linha encerra o comando; um bloco que começa com BEGIN ou DECLARE termina
          numa linha só com '/'. Cada comando é confirmado ao terminar bem. Um erro vai para a
@@ -303,14 +305,28 @@ void WarnNoPassword() {
              "uma seja definida (QUIRA_ROLE_PASSWORD ou --role-password-stdin).\n";
 }
 
+void ReportGenerated(qint64 entries, const std::function<TRegisterGenerator::TResult()>& add) {
+    QElapsedTimer timer;
+    timer.start();
+    const TRegisterGenerator::TResult r = add();
+    Out() << QStringLiteral("%1 históricos gerados (códigos %2 a %3, %4 com histórico de "
+                            "estorno) em %5 s.\n")
+                 .arg(entries)
+                 .arg(r.firstCode)
+                 .arg(r.lastCode)
+                 .arg(r.reversals)
+                 .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
+}
+
 // On a server the objects are created, or brought up to this version, in the database the
 // connection string names; what is there already stays.
 int CreateOnServer(const TOptions& o, const QString& password) {
-    if (o.entries > 0) return Usage(QStringLiteral("--entries só vale para um arquivo"));
     const PgApi::TConnHandle conn = SuiteTarget::OpenServer(o.path, true, o.demo);
     if (!password.isEmpty())
         TPgSuiteSchema::SetRolePassword(conn.get(), QStringLiteral("QUIRA_USER"), password);
     if (o.clockOffset) TPgSuiteSchema::SetClockOffset(conn.get(), *o.clockOffset);
+    if (o.entries > 0)
+        ReportGenerated(o.entries, [&] { return TRegisterGenerator::Add(conn.get(), o.entries); });
     Out() << "Objetos da suíte prontos em " << SuiteTarget::Display(o.path)
           << (o.demo ? " (com dados de demonstração num cadastro que estava vazio).\n" : ".\n");
     if (password.isEmpty()) WarnNoPassword();
@@ -344,18 +360,8 @@ int Create(const TOptions& o) {
     auto conn = TSqliteConnection::Take(db, QStringLiteral("ORACLE"));
     try {
         if (o.clockOffset) ServerClock::SetOffset(db, *o.clockOffset);
-        if (o.entries > 0) {
-            QElapsedTimer timer;
-            timer.start();
-            const TRegisterGenerator::TResult r = TRegisterGenerator::Add(db, o.entries);
-            Out() << QStringLiteral("%1 históricos gerados (códigos %2 a %3, %4 com histórico de "
-                                    "estorno) em %5 s.\n")
-                         .arg(o.entries)
-                         .arg(r.firstCode)
-                         .arg(r.lastCode)
-                         .arg(r.reversals)
-                         .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
-        }
+        if (o.entries > 0)
+            ReportGenerated(o.entries, [&] { return TRegisterGenerator::Add(db, o.entries); });
     } catch (...) {
         // A database left half made would pass for a finished one.
         conn.reset();

@@ -4,7 +4,9 @@
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
 #include "platform/db/sqlite/oracle/OracleFunctions.h"
+#include "server/postgres/PgServerApi.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
 
@@ -156,11 +158,65 @@ private:
 
 } // namespace
 
-TRegisterGenerator::TResult TRegisterGenerator::Add(sqlite3* db, qint64 entries) {
+void TRegisterGenerator::Rows(TResult& result, qint64 entries,
+                              const std::function<void(const TRow&)>& take) {
+    // Codes run over the whole range in steps of a prime that does not divide it, so every
+    // code is taken once and their order is not the keys'.
+    // (The product of the three is beyond the largest count.)
+    qint64 step = 7919;
+    for (const qint64 prime : {7919, 7927, 7933})
+        if (entries % prime != 0) {
+            step = prime;
+            break;
+        }
+    TRandom random;
+    TRow row;
+    static const char kTipos[] = {'D', 'D', 'D', 'D', 'C', 'C', 'C', 'A', 'A', 'A'};
+    for (qint64 i = 0; i < entries; ++i) {
+        row.id = result.firstId + i;
+        const int acao = random.Below(Count(kAcoes));
+        Descricao(random, acao, row.descricao);
+        row.tipo = kTipos[random.Below(Count(kTipos))];
+        const int ecd = random.Below(20);
+        // Reversal entries point back at an earlier entry; a few others do too.
+        const bool link = i > 0 && (acao == kEstorno ? random.Below(4) > 0 : random.Below(50) == 0);
+        row.code = result.firstCode + (i * step) % entries;
+        row.partidaSimples = random.Below(10) == 0 ? 1 : 0;
+        row.estorno = 0;
+        if (link) {
+            row.estorno = result.firstId + qint64(random.Next() % quint64(i));
+            ++result.reversals;
+        }
+        row.ecd = ecd < 2 ? -1 : ecd < 5 ? 1 : 0;
+        take(row);
+    }
+}
+
+void TRegisterGenerator::CheckCount(qint64 entries) {
     if (entries < 1 || entries > kMaxEntries)
         throw EDatabaseError(
             QStringLiteral("O número de históricos a gerar deve estar entre 1 e %1")
                 .arg(kMaxEntries));
+}
+
+TRegisterGenerator::TResult TRegisterGenerator::Plan(qint64 entries, qint64 drawn, qint64 highestId,
+                                                     qint64 highestCode) {
+    TResult result;
+    result.firstId = std::max(drawn, highestId) + 1;
+    result.lastId = result.firstId + entries - 1;
+    result.firstCode = highestCode + 1;
+    result.lastCode = highestCode + entries;
+    constexpr qint64 kNumber9 = 999999999;
+    if (result.lastId > kNumber9 || result.lastCode > kNumber9)
+        throw EDatabaseError(
+            QStringLiteral("Não cabem mais %1 históricos: códigos e chaves vão até %2")
+                .arg(entries)
+                .arg(kNumber9));
+    return result;
+}
+
+TRegisterGenerator::TResult TRegisterGenerator::Add(sqlite3* db, qint64 entries) {
+    CheckCount(entries);
     const TCacheSize cache(db);
     SqliteApi::Exec(db, "BEGIN IMMEDIATE");
     TResult result;
@@ -175,64 +231,32 @@ TRegisterGenerator::TResult TRegisterGenerator::Add(sqlite3* db, qint64 entries)
                 QStringLiteral("A sequência %1 não existe").arg(QLatin1String(kSequence)));
         const qint64 drawn = sequence.ColumnInt64(0);
         sequence = {};
-        const qint64 highestId = One(db, "SELECT max(ID_HISTORICO) FROM \"QUIRA_FIS.HISTORICO\"");
-        const qint64 highestCode =
-            One(db, "SELECT max(CODIGO_HISTORICO) FROM \"QUIRA_FIS.HISTORICO\"");
-        result.firstId = std::max(drawn, highestId) + 1;
-        result.lastId = result.firstId + entries - 1;
-        result.firstCode = highestCode + 1;
-        result.lastCode = highestCode + entries;
-        constexpr qint64 kNumber9 = 999999999;
-        if (result.lastId > kNumber9 || result.lastCode > kNumber9)
-            throw EDatabaseError(
-                QStringLiteral("Não cabem mais %1 históricos: códigos e chaves vão até %2")
-                    .arg(entries)
-                    .arg(kNumber9));
+        result =
+            Plan(entries, drawn, One(db, "SELECT max(ID_HISTORICO) FROM \"QUIRA_FIS.HISTORICO\""),
+                 One(db, "SELECT max(CODIGO_HISTORICO) FROM \"QUIRA_FIS.HISTORICO\""));
 
-        // Codes run over the whole range in steps of a prime that does not divide it, so
-        // every code is taken once and their order is not the keys'.
-        // (The product of the three is beyond the largest count.)
-        qint64 step = 7919;
-        for (const qint64 prime : {7919, 7927, 7933})
-            if (entries % prime != 0) {
-                step = prime;
-                break;
-            }
         TSqliteStmt insert(db, "INSERT INTO \"QUIRA_FIS.HISTORICO\" (ID_HISTORICO, "
                                "CODIGO_HISTORICO, DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES, "
                                "ID_HISTORICO_ESTORNO, ENVIA_NUM_LANC_ECD) "
                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         sqlite3_stmt* s = insert.Get();
-        TRandom random;
-        std::string text;
-        static const char kTipos[] = {'D', 'D', 'D', 'D', 'C', 'C', 'C', 'A', 'A', 'A'};
-        for (qint64 i = 0; i < entries; ++i) {
-            const qint64 id = result.firstId + i;
-            const int acao = random.Below(Count(kAcoes));
-            Descricao(random, acao, text);
-            const char tipo = kTipos[random.Below(Count(kTipos))];
-            const int ecd = random.Below(20);
-            // Reversal entries point back at an earlier entry; a few others do too.
-            const bool link =
-                i > 0 && (acao == kEstorno ? random.Below(4) > 0 : random.Below(50) == 0);
-            sqlite3_bind_int64(s, 1, id);
-            sqlite3_bind_int64(s, 2, result.firstCode + (i * step) % entries);
-            sqlite3_bind_text(s, 3, text.data(), int(text.size()), SQLITE_STATIC);
-            sqlite3_bind_text(s, 4, &tipo, 1, SQLITE_STATIC);
-            sqlite3_bind_int(s, 5, random.Below(10) == 0 ? 1 : 0);
-            if (link) {
-                sqlite3_bind_int64(s, 6, result.firstId + qint64(random.Next() % quint64(i)));
-                ++result.reversals;
-            } else {
+        Rows(result, entries, [&](const TRow& row) {
+            sqlite3_bind_int64(s, 1, row.id);
+            sqlite3_bind_int64(s, 2, row.code);
+            sqlite3_bind_text(s, 3, row.descricao.data(), int(row.descricao.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, &row.tipo, 1, SQLITE_STATIC);
+            sqlite3_bind_int(s, 5, row.partidaSimples);
+            if (row.estorno > 0)
+                sqlite3_bind_int64(s, 6, row.estorno);
+            else
                 sqlite3_bind_null(s, 6);
-            }
-            if (ecd < 2)
+            if (row.ecd < 0)
                 sqlite3_bind_null(s, 7);
             else
-                sqlite3_bind_int(s, 7, ecd < 5 ? 1 : 0);
+                sqlite3_bind_int(s, 7, row.ecd);
             Check(db, sqlite3_step(s));
             sqlite3_reset(s);
-        }
+        });
         insert = {};
 
         TSqliteStmt advance(
@@ -246,5 +270,71 @@ TRegisterGenerator::TResult TRegisterGenerator::Add(sqlite3* db, qint64 entries)
         SqliteApi::TryExec(db, "ROLLBACK");
         throw;
     }
+    return result;
+}
+
+TRegisterGenerator::TResult TRegisterGenerator::Add(PGconn* conn, qint64 entries) {
+    using PgServerApi::Value;
+    CheckCount(entries);
+    TResult result;
+    PgServerApi::InTransaction(conn, [&] {
+        // Keys and codes are counted from what is there: no one else adds entries meanwhile.
+        PgServerApi::Exec(conn, QStringLiteral("LOCK TABLE quira_fis.historico IN SHARE ROW "
+                                               "EXCLUSIVE MODE"));
+        const qint64 drawn =
+            Value(conn, QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE "
+                                       "last_value - 1 END FROM quira_fis.sq_historico"))
+                .toLongLong();
+        result = Plan(entries, drawn,
+                      Value(conn, QStringLiteral("SELECT coalesce(max(id_historico), 0) FROM "
+                                                 "quira_fis.historico"))
+                          .toLongLong(),
+                      Value(conn, QStringLiteral("SELECT coalesce(max(codigo_historico), 0) FROM "
+                                                 "quira_fis.historico"))
+                          .toLongLong());
+        // COPY in its text form: the server's fastest way in, one trip for many rows.
+        PgServerApi::TResult copy(
+            PQexec(conn, "COPY quira_fis.historico (id_historico, codigo_historico, descricao, "
+                         "tipo, permite_partida_simples, id_historico_estorno, "
+                         "envia_num_lanc_ecd) FROM STDIN"));
+        if (PQresultStatus(copy.get()) != PGRES_COPY_IN) PgApi::Check(conn, std::move(copy));
+        std::string buffer;
+        auto flush = [&] {
+            if (!buffer.empty() && PQputCopyData(conn, buffer.data(), int(buffer.size())) != 1)
+                throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+            buffer.clear();
+        };
+        try {
+            Rows(result, entries, [&](const TRow& row) {
+                buffer += std::to_string(row.id) + '\t' + std::to_string(row.code) + '\t';
+                for (const char c : row.descricao) {
+                    if (c == '\\' || c == '\t' || c == '\n' || c == '\r') buffer += '\\';
+                    buffer += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+                }
+                buffer += '\t';
+                buffer += row.tipo;
+                buffer += '\t' + std::to_string(row.partidaSimples) + '\t';
+                buffer += row.estorno > 0 ? std::to_string(row.estorno) : std::string("\\N");
+                buffer += '\t';
+                buffer += row.ecd < 0 ? std::string("\\N") : std::to_string(row.ecd);
+                buffer += '\n';
+                if (buffer.size() >= 1 << 16) flush();
+            });
+            flush();
+        } catch (...) {
+            PQputCopyEnd(conn, "interrompido");
+            PgServerApi::TResult(PQgetResult(conn));
+            while (PGresult* r = PQgetResult(conn))
+                PQclear(r);
+            throw;
+        }
+        if (PQputCopyEnd(conn, nullptr) != 1)
+            throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        PgServerApi::TResult done(PQgetResult(conn));
+        while (PGresult* r = PQgetResult(conn))
+            PQclear(r);
+        PgApi::Check(conn, std::move(done));
+        Value(conn, QStringLiteral("SELECT setval('quira_fis.sq_historico', $1)"), {result.lastId});
+    });
     return result;
 }

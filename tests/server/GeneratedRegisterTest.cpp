@@ -1,5 +1,5 @@
-// quira-db create --entries: a large register made for trying the screens, as the register
-// screen then shows it and as the database holds it.
+// quira-db create --entries: a large register made for trying the screens, on a file or on
+// the server, as the register screen then shows it and as the database holds it.
 #include "../support/ModalDriver.h"
 #include "../support/ModuleHostFixture.h"
 #include "../support/QStringPrinter.h"
@@ -50,10 +50,18 @@ protected:
     void SetUp() override {
         ModuleHostFixture::SetUp();
         if (HasFatalFailure()) return;
-        path_ = folder_.Path(QStringLiteral("large.db"));
-        // Beside the demo entries, so that the generated ones must avoid their keys and codes.
-        const TRun run = QuiraDb({QStringLiteral("create"), path_, QStringLiteral("--demo"),
-                                  QStringLiteral("--entries"), QString::number(kEntries)});
+        // Beside the demo entries, so that the generated ones must avoid their keys and codes:
+        // a new file with them, or a server's database that holds them already.
+        const bool server =
+            QString::fromLatin1(GetParam()) == QLatin1String(SuiteEngines::kPostgres);
+        QString reason;
+        path_ = server ? SuiteEngines::NewDemoDatabase(GetParam(), folder_, reason)
+                       : folder_.Path(QStringLiteral("large.db"));
+        ASSERT_FALSE(path_.isEmpty()) << reason.toStdString();
+        QStringList args = {QStringLiteral("create"), path_, QStringLiteral("--entries"),
+                            QString::number(kEntries)};
+        if (!server) args << QStringLiteral("--demo");
+        const TRun run = QuiraDb(args);
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(QStringLiteral("%1 históricos gerados").arg(kEntries)))
             << run.out.toStdString();
@@ -64,12 +72,12 @@ protected:
             << error;
         largeDb_.SetDatabaseName(QStringLiteral("Large"));
         largeDb_.SetDriverName(QStringLiteral("ORACLE"));
-        largeDb_.SetHandle(QStringLiteral("SQLITE"), large_->native);
+        largeDb_.SetHandle(QString::fromLatin1(large_->driver), large_->native);
     }
 
     void TearDown() override {
         ModuleHostFixture::TearDown();
-        largeDb_.SetHandle(QStringLiteral("SQLITE"), nullptr);
+        if (large_) largeDb_.SetHandle(QString::fromLatin1(large_->driver), nullptr);
         quira_connection_close(large_);
     }
 
@@ -198,6 +206,4 @@ TEST(RegisterGenerator, CodesEndAtTheColumnsLimitAndARegisterWithoutRoomGetsNoth
     SqliteApi::Close(db);
 }
 
-// The generator fills a file of the embedded engine.
-INSTANTIATE_TEST_SUITE_P(Embedded, GeneratedRegisterTest, ::testing::Values(SuiteEngines::kSqlite),
-                         SuiteEngines::Name);
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratedRegisterTest, SuiteEngines::Both(), SuiteEngines::Name);
