@@ -4,6 +4,7 @@
 // reads like the suite's registers.
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/sqlite/SqliteApi.h"
+#include "quira_connection.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,21 +30,23 @@ inline double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Reads every column of the current row as its type, as a client of the engine does; gives
-// a sum that keeps the reads from being optimised away.
+// Reads every column of the current row as its type, the way the driver does (the cell's
+// value, then its type and contents); gives a sum that keeps the reads from being optimised
+// away.
 inline long long RowChecksum(sqlite3_stmt* stmt) {
     long long checksum = 0;
     for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-        switch (sqlite3_column_type(stmt, c)) {
+        sqlite3_value* v = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            checksum += sqlite3_column_int64(stmt, c);
+            checksum += sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
-            checksum += (long long)sqlite3_column_double(stmt, c);
+            checksum += (long long)sqlite3_value_double(v);
             break;
         case SQLITE_TEXT: {
-            const unsigned char* t = sqlite3_column_text(stmt, c);
-            checksum += sqlite3_column_bytes(stmt, c) ? t[0] : 0;
+            const unsigned char* t = sqlite3_value_text(v);
+            checksum += sqlite3_value_bytes(v) ? t[0] : 0;
             break;
         }
         default:
@@ -62,11 +65,8 @@ inline void Exec(sqlite3* db, const char* sql) {
     }
 }
 
-// Creates the database file with the table T of that many rows.
-inline void Create(const char* path, int rows) {
-    const SqliteApi::THandle handle =
-        SqliteApi::Open(QString::fromUtf8(path), SqliteApi::kOpenCreate);
-    sqlite3* db = handle.get();
+// Fills the database with the table T of that many rows.
+inline void Fill(sqlite3* db, int rows) {
     Exec(db,
          "CREATE TABLE T (ID INTEGER PRIMARY KEY, CODE NUMBER(10), NAME VARCHAR2(40), KIND CHAR(1),"
          " PRICE NUMBER(12,2), QTY NUMBER(6), NOTE VARCHAR2(60), CITY VARCHAR2(30), FLAG NUMBER(1),"
@@ -81,6 +81,19 @@ inline void Create(const char* path, int rows) {
                   "CASE WHEN i %% 5 = 0 THEN NULL ELSE i - 1 END, i * 1.25 FROM n",
                   rows);
     Exec(db, sql);
+}
+
+// A new suite database holding the table T, opened the way a host opens it; the connection
+// the benchmark reads through, on both its sides.
+inline QuiraConnection* OpenAsHost(const char* path, int rows) {
+    QuiraConnection* c = nullptr;
+    char error[512] = "";
+    if (quira_connection_open(path, QUIRA_OPEN_CREATE, &c, error, sizeof error) != QUIRA_OK) {
+        std::fprintf(stderr, "%s\n", error);
+        std::exit(1);
+    }
+    Fill(static_cast<sqlite3*>(c->native), rows);
+    return c;
 }
 
 } // namespace BenchData

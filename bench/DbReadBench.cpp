@@ -1,6 +1,7 @@
 // Reading every row of a large result through TQuery against the engine's own loop over
-// the same columns, on the same data, in one run. Passes alternate between the sides, so
-// that a busy machine weighs on both alike; each figure is the median of its passes.
+// the same columns (reading each cell's value as the driver does), on the same data and the
+// same connection, opened the way a host opens it, in one run. Passes alternate between the sides,
+// so that a busy machine weighs on both alike; each figure is the median of its passes.
 //
 //   build/bench/bench_db_read [rows] [passes]   (default 1,000,000 rows of eleven columns,
 //                                               9 passes; fewer than 9 are not taken)
@@ -40,18 +41,20 @@ TTotals EngineLoop(sqlite3* db, bool values) {
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         ++t.rows;
         for (int c = 0; c < 11; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
+            // The cell's value, then its type and contents: the way the driver reads a row.
+            sqlite3_value* v = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                t.checksum += sqlite3_column_int64(stmt, c);
+                t.checksum += sqlite3_value_int64(v);
                 t.payload += 8;
                 break;
             case SQLITE_FLOAT:
-                t.checksum += (long long)sqlite3_column_double(stmt, c);
+                t.checksum += (long long)sqlite3_value_double(v);
                 t.payload += 8;
                 break;
             case SQLITE_TEXT: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                const int n = sqlite3_column_bytes(stmt, c);
+                const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int n = sqlite3_value_bytes(v);
                 if (values) {
                     const QString s = QString::fromUtf8(p, n);
                     t.checksum += s.isEmpty() ? 0 : s.at(0).unicode();
@@ -86,15 +89,12 @@ int main(int argc, char** argv) {
     const int passes = std::max(9, argc > 2 ? std::atoi(argv[2]) : 9);
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
-    BenchData::Create(path.constData(), rows);
-
-    // The engine on a connection opened as the layer opens its own.
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // One connection, opened the way a host opens it, for the engine and the layer alike.
+    QuiraConnection* host = BenchData::OpenAsHost(path.constData(), rows);
+    sqlite3* db = static_cast<sqlite3*>(host->native);
     TDatabase database;
     database.SetDatabaseName(QStringLiteral("Data_Base"));
-    database.Params().Add(QStringLiteral("PATH=") + QString::fromUtf8(path));
-    database.Open();
+    database.SetHandle(QStringLiteral("SQLITE"), host->native);
 
     // A first pass of each warms the file cache and the process's heap.
     const TTotals engineTotals = EngineLoop(db, false);
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
             read.push_back(BenchData::Seconds(t0));
         }
     }
-    sqlite3_close(db);
+    database.SetHandle(QStringLiteral("SQLITE"), nullptr);
+    quira_connection_close(host);
 
     const bool same = layerTotals.rows == valueTotals.rows &&
                       layerTotals.checksum == valueTotals.checksum && fetched == engineTotals.rows;

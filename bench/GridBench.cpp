@@ -68,29 +68,16 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("bench.db")).toUtf8();
 
-    BenchData::Create(path.constData(), rows);
-    sqlite3* db = nullptr;
-
-    // The engine, on a connection opened as the layer opens its own; a first pass warms the
-    // file cache for both sides. Best of three on either side: the machine may be busy.
-    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // One connection, opened the way a host opens it, for the engine and the layer alike; a
+    // first pass warms the file cache for both sides.
+    QuiraConnection* host = BenchData::OpenAsHost(path.constData(), rows);
+    sqlite3* db = static_cast<sqlite3*>(host->native);
     EngineRows(db, rows);
-    double engineFirst = 1e9, enginePass = 1e9;
-    for (int pass = 0; pass < 3; ++pass) {
-        auto t0 = Clock::now();
-        EngineRows(db, 64);
-        engineFirst = std::min(engineFirst, BenchData::Seconds(t0));
-        t0 = Clock::now();
-        EngineRows(db, rows);
-        enginePass = std::min(enginePass, BenchData::Seconds(t0));
-    }
-    sqlite3_close(db);
 
     auto* app = new TApplication;
     TDatabase database;
     database.SetDatabaseName(QStringLiteral("Data_Base"));
-    database.Params().Add(QStringLiteral("PATH=") + QString::fromUtf8(path));
-    database.Open();
+    database.SetHandle(QStringLiteral("SQLITE"), host->native);
     TQuery query;
     query.SetDatabaseName(QStringLiteral("Data_Base"));
     query.SQL().Add(QString::fromUtf8(BenchData::kSelect));
@@ -102,7 +89,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     TDBGrid* grid = form->Grid;
 
-    double opened = 1e9, firstScreen = 1e9, smallScreen = 1e9, ctrlEnd = 1e9, dragged = 1e9;
+    // The passes of the engine and of the grid alternate, so that a busy machine weighs on
+    // both alike; each figure is the median of its passes.
+    std::vector<double> engineFirsts, enginePasses, openeds, firstScreens, smallScreens, ctrlEnds,
+        draggeds;
     int visible = 0, drags = 0;
     TQuery small;
     small.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -110,13 +100,20 @@ int main(int argc, char** argv) {
     TDataSource smallSource;
     smallSource.SetDataSet(&small);
     for (int pass = 0; pass < 5; ++pass) {
+        auto e0 = Clock::now();
+        EngineRows(db, 64);
+        engineFirsts.push_back(BenchData::Seconds(e0));
+        e0 = Clock::now();
+        EngineRows(db, rows);
+        enginePasses.push_back(BenchData::Seconds(e0));
+
         // The same screen over 100 rows.
         form->Grid->SetDataSource(&smallSource);
         small.Close();
         auto t0 = Clock::now();
         small.Open();
         grid->viewport()->repaint();
-        smallScreen = std::min(smallScreen, BenchData::Seconds(t0));
+        smallScreens.push_back(BenchData::Seconds(t0));
         form->Grid->SetDataSource(&source);
 
         // First screen: the query opens (the grid takes its rows and columns), then the
@@ -125,9 +122,9 @@ int main(int argc, char** argv) {
         grid->viewport()->repaint();
         t0 = Clock::now();
         query.Open();
-        opened = std::min(opened, BenchData::Seconds(t0));
+        openeds.push_back(BenchData::Seconds(t0));
         grid->viewport()->repaint();
-        firstScreen = std::min(firstScreen, BenchData::Seconds(t0));
+        firstScreens.push_back(BenchData::Seconds(t0));
         visible = grid->rowAt(grid->viewport()->height() - 1) + 1;
 
         // Ctrl+End: the dataset goes to its last row; the grid follows and paints it.
@@ -135,7 +132,7 @@ int main(int argc, char** argv) {
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(grid, &end);
         grid->viewport()->repaint();
-        ctrlEnd = std::min(ctrlEnd, BenchData::Seconds(t0));
+        ctrlEnds.push_back(BenchData::Seconds(t0));
         if (grid->model()->rowCount() != rows || grid->currentIndex().row() != rows - 1) {
             std::fprintf(stderr, "Ctrl+End did not reach the last row\n");
             return 1;
@@ -154,11 +151,16 @@ int main(int argc, char** argv) {
             grid->viewport()->repaint();
             ++n;
         }
-        dragged = std::min(dragged, BenchData::Seconds(t0));
+        draggeds.push_back(BenchData::Seconds(t0));
         drags = n;
     }
 
-    std::printf("rows: %d, visible on the first screen: %d\n", rows, visible);
+    const double engineFirst = BenchData::Median(engineFirsts),
+                 enginePass = BenchData::Median(enginePasses), opened = BenchData::Median(openeds),
+                 firstScreen = BenchData::Median(firstScreens),
+                 smallScreen = BenchData::Median(smallScreens),
+                 ctrlEnd = BenchData::Median(ctrlEnds), dragged = BenchData::Median(draggeds);
+    std::printf("rows: %d, visible on the first screen: %d; medians of 5 passes\n", rows, visible);
     std::printf("engine, first 64 rows:        %.6f s\n", engineFirst);
     std::printf("grid, opened:                 %.6f s\n", opened);
     std::printf("ratio opened/engine:          %.2f\n", opened / engineFirst);
@@ -174,8 +176,8 @@ int main(int argc, char** argv) {
     // The pick list: Open to the first paint of its grid, then a search in the open dialog.
     // A new dialog for each pass: the platform exposes a window once, at its first show.
     TF_PesquisaGlobal5* pick = nullptr;
-    auto measurePick = [&](const QString& sql, double& toPaint, double& search) {
-        toPaint = search = 1e9;
+    auto measurePick = [&](const QString& sql, double& toPaintMedian, double& searchMedian) {
+        std::vector<double> toPaint, search;
         for (int pass = 0; pass < 5; ++pass) {
             pick = TForm::Create<TF_PesquisaGlobal5>();
             pick->Word_Search->SetText(QStringLiteral("lancamento"));
@@ -188,17 +190,19 @@ int main(int argc, char** argv) {
                 if (pick->DBGrid1->model()->rowCount() == 0)
                     std::fprintf(stderr, "the pick list shows no rows\n");
                 pick->DBGrid1->viewport()->repaint();
-                toPaint = std::min(toPaint, BenchData::Seconds(t0));
+                toPaint.push_back(BenchData::Seconds(t0));
                 const auto s0 = Clock::now();
                 pick->B_Localiza->Click(); // two or more rows: the dialog stays open
                 pick->DBGrid1->viewport()->repaint();
-                search = std::min(search, BenchData::Seconds(s0));
+                search.push_back(BenchData::Seconds(s0));
                 pick->B_Cancela->Click();
             });
             t0 = Clock::now();
             pick->Open(sql, 1, 3, 3, pgWordSearch, QString());
             pick->Free();
         }
+        toPaintMedian = BenchData::Median(toPaint);
+        searchMedian = BenchData::Median(search);
     };
     double pickLarge = 0, pickSmall = 0, searchLarge = 0, searchSmall = 0;
     measurePick(QString::fromUtf8(BenchData::kSelect), pickLarge, searchLarge);
@@ -211,5 +215,7 @@ int main(int argc, char** argv) {
                 rows, searchSmall);
     std::printf("ratio search large/100:       %.2f\n", searchLarge / searchSmall);
     delete app;
+    database.SetHandle(QStringLiteral("SQLITE"), nullptr);
+    quira_connection_close(host);
     return 0;
 }
