@@ -1,5 +1,6 @@
 // Reading every row of a large result through TQuery on the PostgreSQL driver against
-// libpq's own loop over the same statement, and the first screen of rows against libpq's
+// libpq's own loops over the same statement (the goal's yardstick: a cursor loop that makes
+// values of the fields as the layer does), and the first screen of rows against libpq's
 // first rows, on a throwaway cluster.
 //
 //   build/bench/bench_db_read_pg [rows] [passes]   (default 1,000,000 rows, 5 passes)
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <libpq-fe.h>
 
@@ -47,6 +50,38 @@ long long ReadAll(PGresult* res, long long& rows) {
         for (int c = 0; c < columns; ++c)
             if (!PQgetisnull(res, r, c))
                 checksum += PQgetlength(res, r, c) + (unsigned char)PQgetvalue(res, r, c)[0];
+    rows += n;
+    return checksum;
+}
+
+// The same, each field made into the value the layer hands out: a whole number or a
+// fraction parsed from its text, any other text decoded into a QString.
+long long ReadConverted(PGresult* res, long long& rows) {
+    long long checksum = 0;
+    const int n = PQntuples(res), columns = PQnfields(res);
+    std::vector<Oid> types(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        types[size_t(c)] = PQftype(res, c);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(res, r, c)) continue;
+            const char* v = PQgetvalue(res, r, c);
+            switch (types[size_t(c)]) {
+            case 20: // int8
+            case 21: // int2
+            case 23: // int4
+                checksum += std::strtoll(v, nullptr, 10);
+                break;
+            case 1700: // numeric
+                checksum += std::strchr(v, '.') ? (long long)std::strtod(v, nullptr)
+                                                : std::strtoll(v, nullptr, 10);
+                break;
+            default: {
+                const QString text = QString::fromUtf8(v, PQgetlength(res, r, c));
+                checksum += text.isEmpty() ? 0 : text.at(0).unicode();
+            }
+            }
+        }
     rows += n;
     return checksum;
 }
@@ -96,21 +131,25 @@ int main(int argc, char** argv) {
         PgApi::TResult res(PQexec(conn, kSelect));
         checksum = ReadAll(res.get(), count);
     });
-    // The same through a cursor in batches as large as the driver's largest.
-    long long cursorCount = 0;
-    const double cursorLoop = Median(passes, [&] {
-        cursorCount = 0;
+    // The same through a cursor in batches as large as the driver's largest; then again,
+    // making every field the value the layer makes of it (what a client of libpq that reads
+    // a screen at a time does at least).
+    auto cursorPass = [&](long long (*read)(PGresult*, long long&), long long& rows) {
+        rows = 0;
         Exec(conn, "BEGIN");
         Exec(conn, (QByteArray("DECLARE c NO SCROLL CURSOR FOR ") + kSelect).constData());
         const QByteArray fetch =
             "FETCH " + QByteArray::number(TPgStatement::kLargestBatch) + " FROM c";
         for (;;) {
             PgApi::TResult res(PQexec(conn, fetch.constData()));
-            ReadAll(res.get(), cursorCount);
+            read(res.get(), rows);
             if (PQntuples(res.get()) < TPgStatement::kLargestBatch) break;
         }
         Exec(conn, "COMMIT");
-    });
+    };
+    long long cursorCount = 0, convertedCount = 0;
+    const double cursorLoop = Median(passes, [&] { cursorPass(ReadAll, cursorCount); });
+    const double convertedLoop = Median(passes, [&] { cursorPass(ReadConverted, convertedCount); });
     // And in single-row mode, the other way to read lazily.
     long long singleCount = 0;
     const double singleRow = Median(passes, [&] {
@@ -211,7 +250,9 @@ int main(int argc, char** argv) {
     std::printf("libpq single-row loop:     %.3f s\n", singleRow);
     std::printf("driver ReadRow loop:       %.3f s\n", driver);
     std::printf("TQuery read all:           %.3f s\n", layer);
+    std::printf("libpq cursor loop, values: %.3f s\n", convertedLoop);
     std::printf("ratio layer/libpq:         %.2f (target <= 1.5)\n", layer / engine);
+    std::printf("ratio layer/cursor values: %.2f (goal <= 1.3)\n", layer / convertedLoop);
     std::printf("ratio layer/fastest libpq: %.2f\n",
                 layer / std::min({engine, cursorLoop, singleRow}));
     std::printf("first %d rows, libpq cursor:     %.6f s\n", screen, firstCursor);
@@ -220,7 +261,7 @@ int main(int argc, char** argv) {
     std::printf("TQuery open (first rows):        %.6f s (ratio %.2f to the cursor)\n", open,
                 open / firstCursor);
     PgCluster::StopShared();
-    const bool same =
-        count == layerCount && count == cursorCount && count == singleCount && count == driverCount;
+    const bool same = count == layerCount && count == cursorCount && count == singleCount &&
+                      count == driverCount && count == convertedCount;
     return same ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 // passes, the passes of all the steps interleaved, on a connection opened as a host opens it
 // (quira_connection_open). Beside each: the engine running the very statement the layer
 // sent (its first screen, nothing converted), the same without the indexes these steps
-// read (the schema before them), and on the server with JIT as the server would plan it;
+// read (the schema before them; none on the file for a contains-search, which reads the
+// whole table either way), and on the server with JIT as the server would plan it;
 // and the ratio to the goal (30 ms for a sort, 100 ms for a search).
 //
 //   build/bench/bench_register_queries [entries] [passes] [file]
@@ -99,8 +100,7 @@ std::vector<TStep> Steps() {
             {QStringLiteral("contains (%1)").arg(QLatin1String(s.label)),
              QString::fromUtf8(kRegister) + QStringLiteral("/* Clausula WHERE */\n") +
                  SearchStatement::WhereLine(QStringLiteral("Descrição"), QStringLiteral("Contendo"),
-                                            QString::fromUtf8(s.typed), s.mode) +
-                 QStringLiteral("\n/* Clausula ORDER BY */\nORDER BY \"Código\""),
+                                            QString::fromUtf8(s.typed), s.mode),
              0.100,
              {},
              {},
@@ -130,7 +130,7 @@ double LayerFirstScreen(const QString& sql, long long& checksum) {
 QByteArray lastSqlite;
 int CatchSqlite(unsigned, void*, void* p, void*) {
     const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-    if (sql && QByteArray(sql).contains("ORDER BY")) lastSqlite = sql;
+    if (sql && QByteArray(sql).contains("ENVIA_NUM_LANC_ECD")) lastSqlite = sql;
     return 0;
 }
 
@@ -188,8 +188,10 @@ void Report(const char* engine, const std::vector<TStep>& steps, bool server) {
                 "before ms", server ? "JIT on ms" : "", "goal x");
     for (const TStep& s : steps) {
         const double layer = Median(s.layer);
-        std::printf("%-30s %10.1f %10.1f %10.1f %10s %8.2f\n", qPrintable(s.name), layer * 1e3,
-                    Median(s.engine) * 1e3, Median(s.before) * 1e3,
+        const QString before = s.before.empty() ? QStringLiteral("-")
+                                                : QString::number(Median(s.before) * 1e3, 'f', 1);
+        std::printf("%-30s %10.1f %10.1f %10s %10s %8.2f\n", qPrintable(s.name), layer * 1e3,
+                    Median(s.engine) * 1e3, qPrintable(before),
                     server ? qPrintable(QString::number(Median(s.jit) * 1e3, 'f', 1)) : "",
                     layer / s.goal);
     }
@@ -244,6 +246,8 @@ void Embedded(qint64 entries, int passes, const QString& given) {
             sqlite3_trace_v2(db, 0, nullptr, nullptr);
             if (s.engineSql.isEmpty()) s.engineSql = lastSqlite;
             s.engine.push_back(SqliteFirstScreen(db, s.engineSql));
+            // The file has no index a contains-search could read: before is the engine.
+            if (s.goal > 0.030) continue;
             SqliteExec(db, "BEGIN");
             SqliteExec(db, kSqliteIndexes);
             s.before.push_back(SqliteFirstScreen(db, s.engineSql));
