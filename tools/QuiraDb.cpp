@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "register/HistoricoStatements.h"
 #include "server/QuiraEngine.h"
 #include "server/RegisterGenerator.h"
 #include "server/RolePassword.h"
@@ -13,6 +14,7 @@
 #include "server/SuiteSchema.h"
 #include "server/SuiteTarget.h"
 #include "server/postgres/PgSuiteSchema.h"
+#include "transfer/RowExport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,6 +39,7 @@ const char* const kUsage = R"(Uso:
                        [--clock-offset DESLOCAMENTO]
   quira-db set-role-password CAMINHO [--role-password-stdin]
   quira-db add-login SERVIDOR NOME
+  quira-db export-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
 
 CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
 (postgresql://usuario@servidor:porta/banco ou "host=... dbname=..."), sem a senha: ela vem
@@ -70,6 +73,11 @@ sql      executa os comandos Oracle da entrada padrão, separados como no SQL*Pl
          negativo) do relógio da máquina; aceita os sufixos s, m, h e d (ex.: 3h, -90m)
          e até 5 anos para mais ou para menos.
          Fica gravado no banco de dados e vale para todas as conexões.
+export-historico
+         grava a lista do cadastro de históricos como a tela a abre (Código e Descrição)
+         numa planilha: .xlsx (números como números, linha de títulos em negrito e fixa) ou
+         .csv (UTF-8 com BOM, separado por ';', valores como a tela os mostra). O arquivo só
+         aparece completo; um que já existia é substituído.
 add-login
          cria no servidor o login NOME de uma estação de trabalho (ou dá uma nova senha a um
          login que já existe): membro da atribuição QUIRA_USER sem herdar os seus direitos,
@@ -105,6 +113,7 @@ struct TOptions {
     std::optional<QString> company;
     std::optional<QString> restriction[3];
     QString login;
+    QString file;
 };
 
 std::optional<double> ParseOffset(const QString& text) {
@@ -134,6 +143,8 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
         };
         if (o.command == QLatin1String("add-login") && i == 2 && !a.startsWith(u'-')) {
             o.login = a;
+        } else if (o.command == QLatin1String("export-historico") && i == 2) {
+            o.file = a;
         } else if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
             o.demo = true;
         } else if (a == QLatin1String("--entries") && o.command == QLatin1String("create")) {
@@ -170,6 +181,8 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
     }
     if (o.command == QLatin1String("add-login") && o.login.isEmpty())
         return QStringLiteral("add-login pede o nome do login");
+    if (o.command == QLatin1String("export-historico") && o.file.isEmpty())
+        return QStringLiteral("export-historico pede o arquivo");
     return {};
 }
 
@@ -405,9 +418,22 @@ int AddLogin(const TOptions& o) {
     return 0;
 }
 
+std::unique_ptr<IDriverConnection> ConnectOracle(const TOptions& o) {
+    return DriverRegistry::Connect(QStringLiteral("QUIRA"), o.path, QStringLiteral("ORACLE"));
+}
+
+int ExportHistorico(const TOptions& o) {
+    std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
+    auto rows = conn->Prepare(HistoricoStatements::Browse().join(QLatin1Char('\n')));
+    rows->Execute();
+    const qint64 written =
+        ExportRows(*rows, HistoricoStatements::ListColumns(1), o.file); // Portuguese titles
+    Out() << written << " histórico(s) exportado(s) para " << o.file << ".\n";
+    return 0;
+}
+
 int Sql(const TOptions& o) {
-    std::unique_ptr<IDriverConnection> conn =
-        DriverRegistry::Connect(QStringLiteral("QUIRA"), o.path, QStringLiteral("ORACLE"));
+    std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
     if (o.clockOffset) {
         if (SuiteTarget::IsPostgres(o.path))
             TPgSuiteSchema::SetClockOffset(static_cast<PGconn*>(conn->NativeHandle()),
@@ -466,6 +492,7 @@ int main(int argc, char** argv) {
         if (o.command == QLatin1String("sql")) return Sql(o);
         if (o.command == QLatin1String("set-role-password")) return SetRolePassword(o);
         if (o.command == QLatin1String("add-login")) return AddLogin(o);
+        if (o.command == QLatin1String("export-historico")) return ExportHistorico(o);
         return Usage(QStringLiteral("comando desconhecido: %1").arg(o.command));
     } catch (const Exception& e) {
         Out().flush();

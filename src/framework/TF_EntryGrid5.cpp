@@ -6,6 +6,7 @@
 #include "UserRestrictions.h"
 #include "data/U_QUIRA.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/print/items/TReportLabel.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/grid/TcxGridDBTableView.h"
 #include "reports/TF_Listagem5.h"
 #include "search/TF_FiltroGlobal2.h"
+#include "transfer/ListExport.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -116,6 +118,11 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
         ToolButton(ToolBar1, "B_Filtro", "&Filtro", TGlyphKind::Filter, "Filtra os dados", true);
     B_Print = ToolButton(ToolBar1, "B_Print", "&Imprime", TGlyphKind::Print,
                          "Imprime relatório de conferência", true);
+    B_Exporta = ToolButton(ToolBar1, "B_Exporta", "E&xporta", TGlyphKind::Export,
+                           "Exporta a lista para uma planilha", true);
+    B_Importa = ToolButton(ToolBar1, "B_Importa", "I&mporta", TGlyphKind::Import,
+                           "Importa registros de uma planilha", true);
+    B_Importa->SetVisible(false);
     Template_Separator3 = new TToolButton(ToolBar1, QStringLiteral("Template_Separator3"),
                                           TToolButton::TStyle::tbsDivider);
     B_Sair = ToolButton(ToolBar1, "B_Sair", "&Sair", TGlyphKind::Exit, "Fechar a janela", true);
@@ -125,6 +132,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };
     B_Filtro->OnClick = [this](QObject* s) { B_FiltroClick(s); };
     B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
+    B_Exporta->OnClick = [this](QObject* s) { B_ExportaClick(s); };
+    B_Importa->OnClick = [this](QObject* s) { B_ImportaClick(s); };
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
 
     PopupMenu1 = new TPopupMenu(this, QStringLiteral("PopupMenu1"));
@@ -191,6 +200,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
         {"B_Pesquisa_Principal", nullptr, "&Pesquisa", nullptr, nullptr},
         {"B_Filtro", "Filtro1", "&Filtro", "&Filtro", "&Filter"},
         {"B_Print", "Imprime1", "&Imprime", "&Imprime", "&Print"},
+        {"B_Exporta", nullptr, "E&xporta", "E&xporta", "Ex&port"},
+        {"B_Importa", nullptr, "I&mporta", "I&mporta", "I&mport"},
         {"B_Sair", "Sair1", "&Sair", "&Salir", "E&xit"},
     };
     auto text = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
@@ -280,6 +291,21 @@ void TF_EntryGrid5::B_PrintClick(QObject*) {
     listing->Preview();
 }
 
+void TF_EntryGrid5::B_ExportaClick(QObject*) {
+    if (!Grid) return;
+    TTransferColumns columns;
+    for (int i = 0; i < Grid->Columns().Count(); ++i) {
+        TColumn* c = Grid->Columns()[i];
+        if (!c->Visible()) continue;
+        TField* field = c->Field();
+        columns.push_back({c->FieldName(), c->Title()->Caption(), c->Width(),
+                           field ? field->DataType() : TFieldType::ftUnknown});
+    }
+    ExportList(this, *MainTable, columns, siLang_F_EntryGrid5->Language(), Caption());
+}
+
+void TF_EntryGrid5::B_ImportaClick(QObject*) {}
+
 void TF_EntryGrid5::Novo1Click(QObject*) {
     B_Novo->Click();
 }
@@ -337,6 +363,8 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes() {
     if (B_Altera->Visible()) B_Altera->SetEnabled(hasRow);
     if (B_Exclui->Visible()) B_Exclui->SetEnabled(hasRow && !NO_Delete);
     if (B_Print->Visible()) B_Print->SetEnabled(hasRow);
+    B_Exporta->SetEnabled(hasRow);
+    B_Importa->SetEnabled(!NO_Insert);
     Novo1->SetEnabled(B_Novo->Enabled());
     Altera1->SetEnabled(B_Altera->Enabled());
     Exclui1->SetEnabled(B_Exclui->Enabled());

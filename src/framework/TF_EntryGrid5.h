@@ -53,6 +53,9 @@ public:
     TSpeedButton* B_Pesquisa_Principal = nullptr;
     TSpeedButton* B_Filtro = nullptr;
     TSpeedButton* B_Print = nullptr;
+    // Spreadsheets: the list out, and (on a screen that supports it) entries in.
+    TSpeedButton* B_Exporta = nullptr;
+    TSpeedButton* B_Importa = nullptr;
     TToolButton* Template_Separator3 = nullptr;
     TSpeedButton* B_Sair = nullptr;
 
@@ -94,6 +97,10 @@ public:
     virtual void B_LocalizaClick(QObject* sender);
     virtual void B_FiltroClick(QObject* sender);
     virtual void B_PrintClick(QObject* sender);
+    // Exports Grid's list as shown: its visible columns, titles and widths.
+    virtual void B_ExportaClick(QObject* sender);
+    // A screen that imports shows B_Importa and does the import here.
+    virtual void B_ImportaClick(QObject* sender);
 
     void Novo1Click(QObject* sender);
     void Altera1Click(QObject* sender);
@@ -113,6 +120,9 @@ public:
 
     // Enables the buttons and their menu items from the restrictions and the list.
     void Ativa_Desativa_Botoes();
+
+protected:
+    bool NoInsert() const { return NO_Insert; }
 
 private:
     class TListaLink;

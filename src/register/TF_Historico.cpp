@@ -1,5 +1,6 @@
 #include "TF_Historico.h"
 
+#include "HistoricoStatements.h"
 #include "TF_HistoricoDetalhe.h"
 #include "data/U_QUIRA.h"
 #include "platform/base/Exception.h"
@@ -21,51 +22,9 @@ TF_Historico* F_Historico = nullptr;
 
 namespace {
 
-const char* const kBrowse[] = {
-    "SELECT * FROM (",
-    " SELECT",
-    "    T.ID_HISTORICO ,",
-    "    T.CODIGO_HISTORICO \"Código\",",
-    "    T.DESCRICAO \"Descrição\",",
-    "    T.TIPO \"Tipo\",",
-    "    decode(T.TIPO, 'D', 'Débito', 'C', 'Crédito', 'A', 'Ambos') \"Descrição Tipo\",",
-    "    decode(T.PERMITE_PARTIDA_SIMPLES,0,'Não','Sim') \"Descrição Partida\",",
-    "    T.PERMITE_PARTIDA_SIMPLES \"Permite Partida Simples\",",
-    "    T.ID_HISTORICO_ESTORNO,",
-    "    nvl(T.ENVIA_NUM_LANC_ECD,0) ENVIA_NUM_LANC_ECD,",
-    "    H.CODIGO_HISTORICO CODIGO_HISTORICO_ESTORNO,",
-    "    H.DESCRICAO DESCRICAO_ESTORNO",
-    " FROM QUIRA_FIS.HISTORICO T,",
-    "      QUIRA_FIS.HISTORICO H",
-    "WHERE T.ID_HISTORICO_ESTORNO = H.ID_HISTORICO(+)",
-    ")"};
-
-const char* const kModify[] = {"update QUIRA_FIS.HISTORICO",
-                               "set",
-                               "  CODIGO_HISTORICO = :\"Código\",",
-                               "  DESCRICAO = :\"Descrição\",",
-                               "  TIPO = :\"Tipo\",",
-                               "  PERMITE_PARTIDA_SIMPLES = :\"Permite Partida Simples\",",
-                               "  ID_HISTORICO_ESTORNO = :ID_HISTORICO_ESTORNO,",
-                               "  ENVIA_NUM_LANC_ECD   = NVL(:ENVIA_NUM_LANC_ECD,0)",
-                               "where",
-                               "  ID_HISTORICO = :OLD_ID_HISTORICO"};
-
-const char* const kInsert[] = {"insert into QUIRA_FIS.HISTORICO",
-                               "  (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, TIPO, ",
-                               "   PERMITE_PARTIDA_SIMPLES,ID_HISTORICO_ESTORNO,",
-                               "   ENVIA_NUM_LANC_ECD)",
-                               "values",
-                               "  (:ID_HISTORICO, :\"Código\", :\"Descrição\", :\"Tipo\",",
-                               "   :\"Permite Partida Simples\",:ID_HISTORICO_ESTORNO,",
-                               "   :ENVIA_NUM_LANC_ECD )"};
-
-const char* const kDelete[] = {"delete from QUIRA_FIS.HISTORICO", "where",
-                               "  ID_HISTORICO = :OLD_ID_HISTORICO"};
-
-template <size_t N> void Fill(TStringList& target, const char* const (&lines)[N]) {
-    for (const char* line : lines)
-        target.Add(QString::fromUtf8(line));
+void Fill(TStringList& target, const QStringList& lines) {
+    for (const QString& line : lines)
+        target.Add(line);
 }
 
 // An empty code counts as 0.
@@ -83,28 +42,25 @@ TCF_Historico::TCF_Historico(QWidget* owner) : TF_EntryGrid5(owner) {
     DBGrid1->SetPopupMenu(PopupMenu1);
     QFont title(QStringLiteral("Sans Serif"), 8);
     DBGrid1->SetTitleFont(title);
-    const struct {
-        const char* field;
-        int width;
-    } columns[] = {{"Código", 93}, {"Descrição", 477}};
-    for (const auto& c : columns) {
+    for (const TTransferColumn& c : HistoricoStatements::ListColumns(lgPortuguese)) {
         TColumn* column = DBGrid1->Columns().Add();
-        column->SetFieldName(QString::fromUtf8(c.field));
-        column->SetWidth(c.width);
-        column->Title()->SetCaption(QString::fromUtf8(c.field));
+        column->SetFieldName(c.field);
+        column->SetWidth(c.widthPixels);
+        column->Title()->SetCaption(c.title);
         column->Title()->SetAlignment(TAlignment::taCenter);
     }
     DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
+    Grid = DBGrid1;
 }
 
 TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
     setObjectName(QStringLiteral("F_Historico"));
     SetCaption(QStringLiteral("Histórico"));
     B_Localiza->SetVisible(false);
-    Fill(MainTable->SQL(), kBrowse);
-    Fill(UPD_MainTable->ModifySQL(), kModify);
-    Fill(UPD_MainTable->InsertSQL(), kInsert);
-    Fill(UPD_MainTable->DeleteSQL(), kDelete);
+    Fill(MainTable->SQL(), HistoricoStatements::Browse());
+    Fill(UPD_MainTable->ModifySQL(), HistoricoStatements::Modify());
+    Fill(UPD_MainTable->InsertSQL(), HistoricoStatements::Insert());
+    Fill(UPD_MainTable->DeleteSQL(), HistoricoStatements::Delete());
     MainTable->AfterInsert = [this](TDataSet* ds) { MainTableAfterInsert(ds); };
     MainTable->BeforePost = [this](TDataSet* ds) { MainTableBeforePost(ds); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
@@ -124,11 +80,11 @@ TF_Historico::~TF_Historico() {
 
 void TF_Historico::FormCreate(QObject* sender) {
     TF_EntryGrid5::FormCreate(sender);
-    // Column titles follow the interface language; English keeps the field names.
-    if (siLang_F_Historico->Language() == lgSpanish) {
-        DBGrid1->Columns()[0]->Title()->SetCaption(QStringLiteral("Codigo"));
-        DBGrid1->Columns()[1]->Title()->SetCaption(QStringLiteral("Nombre"));
-    }
+    // Column titles follow the interface language.
+    const TTransferColumns titled =
+        HistoricoStatements::ListColumns(siLang_F_Historico->Language());
+    for (size_t c = 0; c < titled.size(); ++c)
+        DBGrid1->Columns()[int(c)]->Title()->SetCaption(titled[c].title);
     F_HistoricoDetalhe = TForm::Create<TF_HistoricoDetalhe>(this, DS_MainTable);
     MainTable->Open();
 }

@@ -17,6 +17,7 @@ names=$(for d in "${debs[@]}"; do dpkg-deb -f "$d" Package; done | sort | tr '\n
 depends() { dpkg-deb -f "$work"/packages/"$1"_*.deb Depends; }
 for want in "quira-historico libqt6widgets6" "quira-historico libsqlite3-0" \
             "quira-tools libsodium23" "quira-tools libpq5" "libquira-connection0 libqt6core6" \
+            "quira-historico libxlsxwriter4" "quira-tools libxlsxwriter4" \
             "libquira-connection-dev libquira-connection0 (= "; do
   set -- $want
   grep -qF "${want#* }" <<<"$(depends "$1")" || fail "$1 does not depend on ${want#* }: $(depends "$1")"

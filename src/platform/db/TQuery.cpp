@@ -76,6 +76,10 @@ bool TQuery::FetchRow(TRowStore& store) {
     return true;
 }
 
+std::unique_ptr<IDriverStatement> TQuery::OpenForward() {
+    return PrepareAndRun(Database());
+}
+
 void TQuery::ExecSQL() {
     Close();
     auto stmt = PrepareAndRun(Database());

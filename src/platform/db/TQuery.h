@@ -40,6 +40,10 @@ public:
 
     // Runs a statement that returns no rows.
     void ExecSQL();
+    // Runs the text with the current parameters on a cursor of its own that the caller reads
+    // forward, row by row, keeping none: for reading a whole result once (an export). The
+    // dataset itself stays as it is.
+    std::unique_ptr<IDriverStatement> OpenForward();
     int RowsAffected() const { return rowsAffected_; }
 
 protected:

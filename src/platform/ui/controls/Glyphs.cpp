@@ -121,6 +121,24 @@ void Draw(GlyphPainter& g, TGlyphKind kind) {
         p.drawPolygon(funnel);
         break;
     }
+    case TGlyphKind::Export:
+    case TGlyphKind::Import: {
+        // A green sheet with ruled cells, and an arrow leaving it or coming into it.
+        g.Pen(QColor(20, 90, 40), 0.8);
+        g.Brush(QColor(225, 245, 230));
+        p.drawRect(QRectF(1.5, 1.5, 9, 12));
+        g.Pen(QColor(60, 140, 80), 0.6);
+        for (qreal y : {4.5, 7.5, 10.5})
+            p.drawLine(QPointF(1.5, y), QPointF(10.5, y));
+        p.drawLine(QPointF(5.5, 1.5), QPointF(5.5, 13.5));
+        const bool out = kind == TGlyphKind::Export;
+        g.Pen(QColor(20, 60, 160), 1.6);
+        p.drawLine(QPointF(out ? 8 : 15, 9), QPointF(out ? 14.5 : 8.5, 9));
+        const qreal tip = out ? 14.5 : 8.5, back = out ? 12 : 11;
+        p.drawLine(QPointF(tip, 9), QPointF(back, 6.5));
+        p.drawLine(QPointF(tip, 9), QPointF(back, 11.5));
+        break;
+    }
     case TGlyphKind::Print:
         g.Pen(QColor(60, 60, 60), 0.8);
         g.Brush(Qt::white);

@@ -22,7 +22,9 @@ enum class TGlyphKind {
     Search,
     SelectAll,
     SelectNone,
-    SelectInvert
+    SelectInvert,
+    Export,
+    Import
 };
 
 void PaintGlyph(QPainter& painter, const QRectF& rect, TGlyphKind kind, bool enabled = true);

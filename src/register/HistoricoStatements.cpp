@@ -1,0 +1,80 @@
+#include "HistoricoStatements.h"
+
+namespace {
+
+const char* const kBrowse[] = {
+    "SELECT * FROM (",
+    " SELECT",
+    "    T.ID_HISTORICO ,",
+    "    T.CODIGO_HISTORICO \"Código\",",
+    "    T.DESCRICAO \"Descrição\",",
+    "    T.TIPO \"Tipo\",",
+    "    decode(T.TIPO, 'D', 'Débito', 'C', 'Crédito', 'A', 'Ambos') \"Descrição Tipo\",",
+    "    decode(T.PERMITE_PARTIDA_SIMPLES,0,'Não','Sim') \"Descrição Partida\",",
+    "    T.PERMITE_PARTIDA_SIMPLES \"Permite Partida Simples\",",
+    "    T.ID_HISTORICO_ESTORNO,",
+    "    nvl(T.ENVIA_NUM_LANC_ECD,0) ENVIA_NUM_LANC_ECD,",
+    "    H.CODIGO_HISTORICO CODIGO_HISTORICO_ESTORNO,",
+    "    H.DESCRICAO DESCRICAO_ESTORNO",
+    " FROM QUIRA_FIS.HISTORICO T,",
+    "      QUIRA_FIS.HISTORICO H",
+    "WHERE T.ID_HISTORICO_ESTORNO = H.ID_HISTORICO(+)",
+    ")"};
+
+const char* const kModify[] = {"update QUIRA_FIS.HISTORICO",
+                               "set",
+                               "  CODIGO_HISTORICO = :\"Código\",",
+                               "  DESCRICAO = :\"Descrição\",",
+                               "  TIPO = :\"Tipo\",",
+                               "  PERMITE_PARTIDA_SIMPLES = :\"Permite Partida Simples\",",
+                               "  ID_HISTORICO_ESTORNO = :ID_HISTORICO_ESTORNO,",
+                               "  ENVIA_NUM_LANC_ECD   = NVL(:ENVIA_NUM_LANC_ECD,0)",
+                               "where",
+                               "  ID_HISTORICO = :OLD_ID_HISTORICO"};
+
+const char* const kInsert[] = {"insert into QUIRA_FIS.HISTORICO",
+                               "  (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, TIPO, ",
+                               "   PERMITE_PARTIDA_SIMPLES,ID_HISTORICO_ESTORNO,",
+                               "   ENVIA_NUM_LANC_ECD)",
+                               "values",
+                               "  (:ID_HISTORICO, :\"Código\", :\"Descrição\", :\"Tipo\",",
+                               "   :\"Permite Partida Simples\",:ID_HISTORICO_ESTORNO,",
+                               "   :ENVIA_NUM_LANC_ECD )"};
+
+const char* const kDelete[] = {"delete from QUIRA_FIS.HISTORICO", "where",
+                               "  ID_HISTORICO = :OLD_ID_HISTORICO"};
+
+template <size_t N> QStringList Lines(const char* const (&lines)[N]) {
+    QStringList out;
+    for (const char* line : lines)
+        out << QString::fromUtf8(line);
+    return out;
+}
+
+} // namespace
+
+namespace HistoricoStatements {
+
+QStringList Browse() {
+    return Lines(kBrowse);
+}
+QStringList Modify() {
+    return Lines(kModify);
+}
+QStringList Insert() {
+    return Lines(kInsert);
+}
+QStringList Delete() {
+    return Lines(kDelete);
+}
+
+TTransferColumns ListColumns(int language) {
+    // Spanish screens title the columns; the others keep the field names.
+    const bool spanish = language == 2;
+    return {{QStringLiteral("Código"),
+             spanish ? QStringLiteral("Codigo") : QStringLiteral("Código"), 93},
+            {QStringLiteral("Descrição"),
+             spanish ? QStringLiteral("Nombre") : QStringLiteral("Descrição"), 477}};
+}
+
+} // namespace HistoricoStatements

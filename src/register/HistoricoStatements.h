@@ -1,0 +1,21 @@
+#pragma once
+
+#include "transfer/TransferColumn.h"
+
+#include <QStringList>
+
+// The register's statements and its list's columns, shared by its screen and by quira-db.
+namespace HistoricoStatements {
+
+// The browse statement: every entry with its type, flags and reversal entry.
+QStringList Browse();
+// The update object's statements: bound to the browse statement's column names.
+QStringList Modify();
+QStringList Insert();
+QStringList Delete();
+
+// The columns the list shows when it opens, titled in the interface language (1 Portuguese,
+// 2 Spanish, 3 English), with the grid's widths.
+TTransferColumns ListColumns(int language);
+
+} // namespace HistoricoStatements
