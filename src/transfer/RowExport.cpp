@@ -21,9 +21,9 @@ void WriteCell(TTableWriter& writer, const TCell& cell, TFieldType type) {
     if (cell.type == TCellType::Null) return writer.Null();
     const QString shown = FieldCells::DisplayText(cell, type);
     // A computed column declares no type: its cells tell whether they are numbers.
-    const bool number = IsNumericType(type) ||
-                        (type == TFieldType::ftUnknown &&
-                         (cell.type == TCellType::Integer || cell.type == TCellType::Float));
+    const bool number =
+        IsNumericType(type) || (type == TFieldType::ftUnknown &&
+                                (cell.type == TCellType::Integer || cell.type == TCellType::Float));
     if (number) return writer.Number(FieldCells::Float(cell, type), shown);
     if (IsDateTimeType(type))
         return writer.Date(Variants::ToDateTime(TRowStore::ToVariant(cell, type)), shown);

@@ -4,6 +4,7 @@
 #include "../support/ModuleHostFixture.h"
 #include "../support/QStringPrinter.h"
 #include "../support/Screenshot.h"
+#include "../support/Spreadsheet.h"
 #include "../support/TempFolder.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -819,6 +821,94 @@ TEST_P(RegisterTest, ACodeTooLargeIsRefusedNamingTheFieldInTheUsersLanguage) {
         EXPECT_EQ(One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")), before);
         ModalDriver::Click(screen, QStringLiteral("B_Sair"));
     }
+}
+
+TEST_P(RegisterTest, ExportWritesTheListAsShownInTheChosenFormat) {
+    Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                        "('*BDE*LANGUAGE', '2', 1)"));
+    dbSync_(nullptr, host_, nullptr);
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    // Sorted by description, as a click on its title leaves it.
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(1) + 20, titles->height() / 2));
+    QStringList shown;
+    const QStringList codes = GridColumn(screen, 0), descriptions = GridColumn(screen, 1);
+    for (int r = 0; r < codes.size(); ++r)
+        shown << codes[r] + QLatin1Char('|') + descriptions[r];
+    ASSERT_EQ(shown.size(), Rows(QStringLiteral("select 1 from QUIRA_FIS.HISTORICO")).size());
+
+    for (const char* name : {"lista.xlsx", "lista.csv"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder_.Path(QString::fromLatin1(name));
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("ExportFile"), [&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Exportar la lista"));
+            // The name typed in the folder of the test, as a user would.
+            dialog->setDirectory(folder_.Path());
+            Child<QLineEdit>(dialog, "fileNameEdit")->setText(QString::fromLatin1(name));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        ModalDriver::Click(screen, QStringLiteral("B_Exporta"));
+        EXPECT_TRUE(driver.Done());
+        QStringList rows;
+        if (path.endsWith(QLatin1String(".xlsx"))) {
+            rows = Spreadsheet::XlsxRows(Spreadsheet::ReadXlsx(path));
+        } else {
+            const QByteArray bytes = Spreadsheet::Bytes(path);
+            EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+            rows = QString::fromUtf8(bytes.mid(3))
+                       .replace(QLatin1Char(';'), QLatin1Char('|'))
+                       .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }
+        ASSERT_FALSE(rows.isEmpty());
+        // Titled in the session's language, rows in the order the grid shows them.
+        EXPECT_EQ(rows.takeFirst(), QStringLiteral("Codigo|Nombre"));
+        EXPECT_EQ(rows, shown);
+    }
+}
+
+TEST_P(RegisterTest, CancellingAnExportLeavesNoFile) {
+    // Enough entries for the export to take a while: one more for each three entries.
+    const QString key =
+        QStringLiteral("1000000 + A.ID_HISTORICO * 100000 + B.ID_HISTORICO * 100 + C.ID_HISTORICO");
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) select %1, %1, A.DESCRICAO, "
+                        "'A', 0 from QUIRA_FIS.HISTORICO A, QUIRA_FIS.HISTORICO B, "
+                        "QUIRA_FIS.HISTORICO C where C.ID_HISTORICO < 20")
+             .arg(key));
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    const QString path = folder_.Path(QStringLiteral("lista.xlsx"));
+    QString label, cancel;
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("ExportFile"), [&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(folder_.Path());
+        Child<QLineEdit>(dialog, "fileNameEdit")->setText(QStringLiteral("lista.xlsx"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    driver.Expect(QStringLiteral("ExportProgress"), [&](QWidget* progress) {
+        label = progress->findChild<QLabel*>()->text();
+        auto* button = progress->findChild<QPushButton*>();
+        cancel = button->text();
+        SaveScreenshot(progress, QStringLiteral("export-progress-%1").arg(GetParam()));
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Exporta"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Exportando: "))) << label.toStdString();
+    EXPECT_EQ(cancel, QStringLiteral("Cancelar"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(
+        QDir(folder_.Path()).entryList({QStringLiteral("*lista*")}, QDir::Files | QDir::Hidden),
+        QStringList());
+    EXPECT_TRUE(screen->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);

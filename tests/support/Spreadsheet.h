@@ -34,7 +34,8 @@ print(json.dumps({"freeze": ws.freeze_panes, "bold": [bool(c.font.b) for c in ws
 )";
     QProcess p;
     // The distribution's interpreter, where python3-openpyxl installs.
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kScript), path});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(kScript), path});
     p.waitForFinished(60000);
     const QByteArray out = p.readAllStandardOutput();
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

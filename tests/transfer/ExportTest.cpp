@@ -8,13 +8,15 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 
 namespace {
 
 // Accounting entries: a date, an amount with cents, texts that may be empty.
-const char* const kEntries = "select L.DATA \"Data\", L.VALOR \"Valor\", L.DOCUMENTO \"Documento\", "
-                             "L.COMPLEMENTO \"Complemento\" from QUIRA_FIS.LANCAMENTO_CONTABIL L "
-                             "order by L.ID_LANCAMENTO";
+const char* const kEntries =
+    "select L.DATA \"Data\", L.VALOR \"Valor\", L.DOCUMENTO \"Documento\", "
+    "L.COMPLEMENTO \"Complemento\" from QUIRA_FIS.LANCAMENTO_CONTABIL L "
+    "order by L.ID_LANCAMENTO";
 
 TTransferColumns EntryColumns() {
     return {{QStringLiteral("Data"), QStringLiteral("Data do lançamento"), 80},
@@ -54,8 +56,9 @@ TEST_P(ExportTest, AWorkbookHoldsNumbersAsNumbersDatesAsDatesUnderABoldFrozenTit
     QStringList titles;
     for (const QJsonValue& c : rows[0].toArray())
         titles << c.toObject()[QStringLiteral("value")].toString();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Data do lançamento"), QStringLiteral("Valor (R$)"),
-                                   QStringLiteral("Doc; \"nº\""), QStringLiteral("Complemento")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Data do lançamento"), QStringLiteral("Valor (R$)"),
+                           QStringLiteral("Doc; \"nº\""), QStringLiteral("Complemento")}));
     for (const QJsonValue& bold : book[QStringLiteral("bold")].toArray())
         EXPECT_TRUE(bold.toBool());
     QList<int> widths;
@@ -97,7 +100,8 @@ TEST_P(ExportTest, ACsvFileIsUtf8WithAMarkSeparatedBySemicolonsAndShowsValuesAsT
         QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 
     // What a grid shows of each field, quoted where the text holds the separator or quotes.
-    QStringList expected{QStringLiteral("Data do lançamento;Valor (R$);\"Doc; \"\"nº\"\"\";Complemento")};
+    QStringList expected{
+        QStringLiteral("Data do lançamento;Valor (R$);\"Doc; \"\"nº\"\"\";Complemento")};
     auto shown = Query(QString::fromLatin1(kEntries));
     for (shown->Open(); !shown->Eof(); shown->Next()) {
         QStringList cells;
@@ -105,7 +109,8 @@ TEST_P(ExportTest, ACsvFileIsUtf8WithAMarkSeparatedBySemicolonsAndShowsValuesAsT
             cells << shown->Fields(c)->DisplayText();
         expected << cells.join(QLatin1Char(';'));
     }
-    expected[1].replace(QStringLiteral("diz \"sim\"; paga"), QStringLiteral("\"diz \"\"sim\"\"; paga\""));
+    expected[1].replace(QStringLiteral("diz \"sim\"; paga"),
+                        QStringLiteral("\"diz \"\"sim\"\"; paga\""));
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";\"diz \"\"sim\"\"; paga\"")));
 }
@@ -119,21 +124,40 @@ TEST_P(ExportTest, AStoppedExportLeavesNoFileAndAnEarlierOneAsItWas) {
         earlier.write("anterior");
         earlier.close();
         qint64 asked = -1;
-        const qint64 written =
-            Export(HistoricoStatements::Browse().join(QLatin1Char('\n')),
-                   HistoricoStatements::ListColumns(1), path, [&](qint64 rows) {
-                       asked = rows;
-                       return false;
-                   });
+        const qint64 written = Export(HistoricoStatements::Browse().join(QLatin1Char('\n')),
+                                      HistoricoStatements::ListColumns(1), path, [&](qint64 rows) {
+                                          asked = rows;
+                                          return false;
+                                      });
         EXPECT_EQ(written, -1);
         EXPECT_GT(asked, 0);
         EXPECT_EQ(Spreadsheet::Bytes(path), QByteArray("anterior"));
         QFile::remove(path);
         // Nothing else was left in the folder either.
-        EXPECT_EQ(QDir(folder_.Path()).entryList({QStringLiteral("*lista*")},
-                                                 QDir::Files | QDir::Hidden),
-                  QStringList());
+        EXPECT_EQ(
+            QDir(folder_.Path()).entryList({QStringLiteral("*lista*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExportTest, SuiteEngines::Both(), SuiteEngines::Name);
+
+TEST_P(ExportTest, QuiraDbExportsTheRegistersListAsTheScreenOpensIt) {
+    const QString path = folder_.Path(QStringLiteral("historicos.xlsx"));
+    QProcess tool;
+    tool.start(QStringLiteral(QUIRA_DB_TOOL), {QStringLiteral("export-historico"), path_, path});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList listed = Rows(QStringLiteral(
+        "select CODIGO_HISTORICO, DESCRICAO from QUIRA_FIS.HISTORICO order by CODIGO_HISTORICO"));
+    EXPECT_EQ(
+        QString::fromUtf8(tool.readAllStandardOutput()),
+        QStringLiteral("%1 histórico(s) exportado(s) para %2.\n").arg(listed.size()).arg(path));
+    QStringList rows = Spreadsheet::XlsxRows(Spreadsheet::ReadXlsx(path));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.takeFirst(), QStringLiteral("Código|Descrição"));
+    rows.sort();
+    QStringList expected = listed;
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+}
