@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "register/HistoricoImport.h"
 #include "register/HistoricoStatements.h"
 #include "server/QuiraEngine.h"
 #include "server/RegisterGenerator.h"
@@ -40,6 +41,7 @@ const char* const kUsage = R"(Uso:
   quira-db set-role-password CAMINHO [--role-password-stdin]
   quira-db add-login SERVIDOR NOME
   quira-db export-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
+  quira-db import-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
 
 CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
 (postgresql://usuario@servidor:porta/banco ou "host=... dbname=..."), sem a senha: ela vem
@@ -78,6 +80,12 @@ export-historico
          numa planilha: .xlsx (números como números, linha de títulos em negrito e fixa) ou
          .csv (UTF-8 com BOM, separado por ';', valores como a tela os mostra). O arquivo só
          aparece completo; um que já existia é substituído.
+import-historico
+         lê históricos de uma planilha (.xlsx, ou .csv separado por ';' ou ',' em UTF-8 ou
+         Windows-1252) cuja linha de títulos nomeia as colunas Código, Descrição e, se
+         quiser, Tipo, Permite Partida Simples, Histórico Estorno e ECD; confere cada linha e
+         mostra o resultado. Só grava quando todas estão certas, todas numa transação; com
+         qualquer linha errada nada é gravado e o código de saída é 1.
 add-login
          cria no servidor o login NOME de uma estação de trabalho (ou dá uma nova senha a um
          login que já existe): membro da atribuição QUIRA_USER sem herdar os seus direitos,
@@ -143,7 +151,9 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
         };
         if (o.command == QLatin1String("add-login") && i == 2 && !a.startsWith(u'-')) {
             o.login = a;
-        } else if (o.command == QLatin1String("export-historico") && i == 2) {
+        } else if ((o.command == QLatin1String("export-historico") ||
+                    o.command == QLatin1String("import-historico")) &&
+                   i == 2) {
             o.file = a;
         } else if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
             o.demo = true;
@@ -181,8 +191,10 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
     }
     if (o.command == QLatin1String("add-login") && o.login.isEmpty())
         return QStringLiteral("add-login pede o nome do login");
-    if (o.command == QLatin1String("export-historico") && o.file.isEmpty())
-        return QStringLiteral("export-historico pede o arquivo");
+    if ((o.command == QLatin1String("export-historico") ||
+         o.command == QLatin1String("import-historico")) &&
+        o.file.isEmpty())
+        return QStringLiteral("%1 pede o arquivo").arg(o.command);
     return {};
 }
 
@@ -432,6 +444,23 @@ int ExportHistorico(const TOptions& o) {
     return 0;
 }
 
+int ImportHistorico(const TOptions& o) {
+    const TReadTable table = ReadTable(o.file);
+    std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
+    THistoricoImport import(*conn, table);
+    for (const THistoricoImport::TLine& l : import.Lines())
+        Out() << "Linha " << l.line << ": "
+              << (l.errors.isEmpty() ? QStringLiteral("OK") : l.errors.join(QStringLiteral("; ")))
+              << '\n';
+    if (import.BadLines() > 0) {
+        Out() << import.BadLines() << " de " << import.Lines().size()
+              << " linha(s) com erro: nada foi gravado.\n";
+        return 1;
+    }
+    Out() << import.Store() << " histórico(s) importado(s).\n";
+    return 0;
+}
+
 int Sql(const TOptions& o) {
     std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
     if (o.clockOffset) {
@@ -493,6 +522,7 @@ int main(int argc, char** argv) {
         if (o.command == QLatin1String("set-role-password")) return SetRolePassword(o);
         if (o.command == QLatin1String("add-login")) return AddLogin(o);
         if (o.command == QLatin1String("export-historico")) return ExportHistorico(o);
+        if (o.command == QLatin1String("import-historico")) return ImportHistorico(o);
         return Usage(QStringLiteral("comando desconhecido: %1").arg(o.command));
     } catch (const Exception& e) {
         Out().flush();
