@@ -1,10 +1,12 @@
 #include "TF_Historico.h"
 
+#include "HistoricoImport.h"
 #include "HistoricoStatements.h"
 #include "TF_HistoricoDetalhe.h"
 #include "data/U_QUIRA.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/app/TApplication.h"
@@ -14,8 +16,10 @@
 #include "platform/ui/dialogs/TTranslation.h"
 #include "platform/ui/grid/TColumn.h"
 #include "platform/ui/grid/TDBGrid.h"
+#include "transfer/ImportPreview.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <cstdlib>
 
 TF_Historico* F_Historico = nullptr;
@@ -57,6 +61,7 @@ TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
     setObjectName(QStringLiteral("F_Historico"));
     SetCaption(QStringLiteral("Histórico"));
     B_Localiza->SetVisible(false);
+    B_Importa->SetVisible(true);
     Fill(MainTable->SQL(), HistoricoStatements::Browse());
     Fill(UPD_MainTable->ModifySQL(), HistoricoStatements::Modify());
     Fill(UPD_MainTable->InsertSQL(), HistoricoStatements::Insert());
@@ -132,6 +137,22 @@ void TF_Historico::B_ExcluiClick(QObject* sender) {
 void TF_Historico::B_PrintClick(QObject* sender) {
     Grid = DBGrid1;
     TF_EntryGrid5::B_PrintClick(sender);
+}
+
+void TF_Historico::B_ImportaClick(QObject* sender) {
+    TF_EntryGrid5::B_ImportaClick(sender);
+    const int language = siLang_F_Historico->Language();
+    const QString path = ChooseImportFile(this, language);
+    if (path.isEmpty()) return;
+    THistoricoImport import(MainTable->Database().Connection(), ReadTable(path));
+    std::vector<TPreviewLine> preview;
+    for (const THistoricoImport::TLine& l : import.Lines())
+        preview.push_back({l.line, l.cells, l.errors});
+    if (!ShowImportPreview(this, import.Titles(), preview, language)) return;
+    // The list is read again with the new entries, whatever the store's outcome.
+    MainTable->Close();
+    const auto reopen = qScopeGuard([this] { MainTable->Open(); });
+    import.Store();
 }
 
 void TF_Historico::MainTableAfterInsert(TDataSet*) {

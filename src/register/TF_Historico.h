@@ -33,6 +33,8 @@ public:
     void DBGrid1DblClick(QObject* sender);
     void B_ExcluiClick(QObject* sender) override;
     void B_PrintClick(QObject* sender) override;
+    // Entries from a spreadsheet: checked, previewed, then stored all at once.
+    void B_ImportaClick(QObject* sender) override;
     void MainTableAfterInsert(TDataSet* dataSet);
     void MainTableBeforePost(TDataSet* dataSet);
     void MainTableAfterPost(TDataSet* dataSet) override;

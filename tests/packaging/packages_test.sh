@@ -18,6 +18,7 @@ depends() { dpkg-deb -f "$work"/packages/"$1"_*.deb Depends; }
 for want in "quira-historico libqt6widgets6" "quira-historico libsqlite3-0" \
             "quira-tools libsodium23" "quira-tools libpq5" "libquira-connection0 libqt6core6" \
             "quira-historico libxlsxwriter4" "quira-tools libxlsxwriter4" \
+            "quira-historico libminizip1" "quira-tools libminizip1" \
             "libquira-connection-dev libquira-connection0 (= "; do
   set -- $want
   grep -qF "${want#* }" <<<"$(depends "$1")" || fail "$1 does not depend on ${want#* }: $(depends "$1")"

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -909,6 +910,85 @@ TEST_P(RegisterTest, CancellingAnExportLeavesNoFile) {
         QDir(folder_.Path()).entryList({QStringLiteral("*lista*")}, QDir::Files | QDir::Hidden),
         QStringList());
     EXPECT_TRUE(screen->isVisible());
+}
+
+TEST_P(RegisterTest, ImportPreviewsEachLinesVerdictAndStoresOnlyAFileWithoutFaults) {
+    const QString bad = folder_.Path(QStringLiteral("ruim.csv"));
+    const QString good = folder_.Path(QStringLiteral("bom.csv"));
+    for (const auto& [path, text] :
+         {std::pair{bad, "Código;Descrição;Tipo\n950;NOVO;A\n101;JÁ EXISTE;A\n"},
+          std::pair{good, "Código;Descrição;Histórico Estorno\n950;NOVO;951\n951;OUTRO;950\n"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString count = QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO");
+    const QString before = One(count);
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(Child<QWidget>(screen, "B_Importa")->isEnabled());
+    auto choose = [&](const QString& name) {
+        return [this, name](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            dialog->setDirectory(folder_.Path());
+            Child<QLineEdit>(dialog, "fileNameEdit")->setText(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+    };
+    auto verdicts = [](QWidget* preview) {
+        auto* table = Child<QTableWidget>(preview, "Linhas");
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r)
+            out << table->item(r, 0)->text() + QLatin1Char(' ') +
+                       table->item(r, table->columnCount() - 1)->text();
+        return out;
+    };
+
+    // A file with a bad line: the preview says which and why, and cannot store.
+    ModalDriver refused;
+    refused.Expect(QStringLiteral("ImportFile"), choose(QStringLiteral("ruim.csv")));
+    refused.Expect(QStringLiteral("ImportPreview"), [&](QWidget* preview) {
+        SaveScreenshot(preview, QStringLiteral("import-preview-%1").arg(GetParam()));
+        EXPECT_EQ(verdicts(preview), (QStringList{QStringLiteral("2 OK"),
+                                                  QStringLiteral("3 código 101 já cadastrado")}));
+        EXPECT_TRUE(Child<QLabel>(preview, "Resumo")
+                        ->text()
+                        .startsWith(QStringLiteral("1 de 2 linhas com erro: nada será gravado.")));
+        EXPECT_FALSE(Child<QWidget>(preview, "B_Grava")->isEnabled());
+        ModalDriver::Click(preview, QStringLiteral("B_Cancela"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Importa"));
+    EXPECT_TRUE(refused.Done());
+    EXPECT_EQ(One(count), before);
+
+    // A right file is stored whole, each entry the reversal of the other, and listed.
+    ModalDriver stored;
+    stored.Expect(QStringLiteral("ImportFile"), choose(QStringLiteral("bom.csv")));
+    stored.Expect(QStringLiteral("ImportPreview"), [&](QWidget* preview) {
+        EXPECT_EQ(verdicts(preview), (QStringList{QStringLiteral("2 OK"), QStringLiteral("3 OK")}));
+        ModalDriver::Click(preview, QStringLiteral("B_Grava"));
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Importa"));
+    EXPECT_TRUE(stored.Done());
+    EXPECT_EQ(Rows(QStringLiteral("select T.CODIGO_HISTORICO, T.DESCRICAO, H.CODIGO_HISTORICO from "
+                                  "QUIRA_FIS.HISTORICO T, QUIRA_FIS.HISTORICO H where "
+                                  "T.ID_HISTORICO_ESTORNO = H.ID_HISTORICO and T.CODIGO_HISTORICO "
+                                  ">= 950 order by 1")),
+              (QStringList{QStringLiteral("950|NOVO|951"), QStringLiteral("951|OUTRO|950")}));
+    EXPECT_TRUE(GridColumn(screen, 0).contains(QStringLiteral("951")));
+}
+
+TEST_P(RegisterTest, AUserWhoMayNotInsertCannotImport) {
+    char error[256] = "";
+    ASSERT_EQ(quira_connection_set_restrictions(host_, 1, 0, 0, error, sizeof error), QUIRA_OK)
+        << error;
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    auto* button = Child<QWidget>(screen, "B_Importa");
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(Child<QWidget>(screen, "B_Exporta")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);
