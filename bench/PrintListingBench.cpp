@@ -1,7 +1,10 @@
-// Pages per second of a two-column listing written as PDF: the report engine against a
-// plain QPainter loop that draws the same texts at the same places.
+// What the listing's Print button costs: the preview until its first page is painted, then
+// "Salvar" with the file dialog answered, until the PDF is written; against a plain QPainter
+// loop that draws the same texts at the same places into a PDF. Each run is a process of its
+// own, so that each one's peak memory is its own; the two alternate and each keeps its best.
 //
-//   bench_print_listing [rows=100000] [folder]
+//   bench_print_listing [rows=1000000] [folder] [rounds=2]
+//   (QUIRA_BENCH_SCREENSHOTS=FOLDER saves pictures of the preview and of the progress window)
 #include "platform/base/FormatSettings.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -10,19 +13,25 @@
 #include "platform/db/sqlite/SqliteStmt.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportBand.h"
+#include "platform/print/TReportPreview.h"
 #include "platform/print/items/TReportDBText.h"
 #include "platform/print/items/TReportLabel.h"
 #include "platform/print/items/TReportSysData.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -164,8 +173,18 @@ int PlainLoop(TDataSet& rows, const QString& path, const QFont& font) {
 int PdfPages(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    return int(QString::fromLatin1(file.readAll())
-                   .count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
+    int pages = 0;
+    // Read in pieces: the file of a long listing is large.
+    QByteArray carry;
+    const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    while (!file.atEnd()) {
+        const QByteArray chunk = carry + file.read(8 << 20);
+        const QString text = QString::fromLatin1(chunk);
+        const qsizetype keep = std::min<qsizetype>(32, text.size());
+        pages += int(text.left(text.size() - keep).count(page));
+        carry = chunk.right(keep);
+    }
+    return pages + int(QString::fromLatin1(carry).count(page));
 }
 
 long MaxRssMb() {
@@ -174,10 +193,99 @@ long MaxRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
-template <class F> double Seconds(F&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
+double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs the action on the next modal window of that class, from inside its modal loop.
+void OnModal(const char* className, std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(className) || !modal->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start(1);
+}
+
+// One run in this process: prints "seconds first-page-seconds pages max-rss-MB".
+int Child(const QString& kind, const QString& dbPath, const QString& pdf) {
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.Params().Add(QStringLiteral("PATH=") + dbPath);
+    TReport report;
+    BuildListing(report);
+    auto rows = OpenListing();
+    double seconds = 0, firstPage = 0;
+    int pages = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (kind == QLatin1String("plain")) {
+        pages = PlainLoop(*rows, pdf, report.Font());
+        seconds = Since(start);
+    } else {
+        // The Print button's road: the preview, then its save button and the file dialog.
+        report.SetDataSet(rows.get());
+        OnModal("TReportPreview", [&](QWidget* preview) {
+            QWidget* view = preview->findChild<QWidget*>(QStringLiteral("PageView"));
+            view->repaint();
+            firstPage = Since(start);
+            // Pictures of the preview and of the save's progress window, when asked for.
+            const QString pictures = qEnvironmentVariable("QUIRA_BENCH_SCREENSHOTS");
+            if (!pictures.isEmpty()) {
+                preview->grab().save(pictures + QStringLiteral("/print-preview.png"));
+                auto* poll = new QTimer(preview);
+                QObject::connect(poll, &QTimer::timeout, [poll, preview, pictures] {
+                    auto* progress = preview->findChild<QWidget*>(QStringLiteral("ProgressDialog"));
+                    if (!progress || !progress->isVisible()) return;
+                    poll->stop();
+                    QTimer::singleShot(200, progress, [progress, pictures] {
+                        progress->grab().save(pictures + QStringLiteral("/print-progress.png"));
+                    });
+                });
+                poll->start(20);
+            }
+            OnModal("QFileDialog", [&](QWidget* window) {
+                auto* dialog = static_cast<QFileDialog*>(window);
+                dialog->selectFile(pdf);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            preview->findChild<QAbstractButton*>(QStringLiteral("B_Save"))->click();
+            seconds = Since(start);
+            preview->close();
+        });
+        report.Preview();
+        pages = PdfPages(pdf);
+    }
+    std::printf("%.4f %.4f %d %ld\n", seconds, firstPage, pages, MaxRssMb());
+    return 0;
+}
+
+struct TRun {
+    double seconds = 1e9, firstPage = 0;
+    int pages = 0;
+    long rssMb = 0;
+};
+
+TRun RunChild(const QString& kind, const QString& dbPath, const QString& pdf) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), kind, dbPath, pdf});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_print_listing: the %s run failed: %s\n", qPrintable(kind),
+                     child.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+    TRun run;
+    if (f.size() >= 4) {
+        run.seconds = f[0].toDouble();
+        run.firstPage = f[1].toDouble();
+        run.pages = f[2].toInt();
+        run.rssMb = f[3].trimmed().toLong();
+    }
+    return run;
 }
 
 } // namespace
@@ -186,65 +294,43 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SqliteDriver::Register();
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("--child"))
+        return Child(args[1], args[2], args[3]);
+
+    const int rows = args.size() > 0 ? args[0].toInt() : 1000000;
     QTemporaryDir temp;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    const QString folder = args.size() > 1 ? args[1] : temp.path();
+    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 2;
 
     const QString dbPath = folder + QStringLiteral("/bench-print.db");
     QFile::remove(dbPath);
     CreateTable(dbPath, rows);
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Data_Base"));
-    database.Params().Add(QStringLiteral("PATH=") + dbPath);
-
-    TReport report;
-    BuildListing(report);
     const QString enginePdf = folder + QStringLiteral("/engine.pdf");
     const QString plainPdf = folder + QStringLiteral("/plain.pdf");
 
-    // Warm the font caches of both paths on a few rows.
-    {
-        auto warm = OpenListing();
-        report.SetDataSet(warm.get());
-        report.ExportToPdf(enginePdf);
-        PlainLoop(*warm, plainPdf, report.Font());
+    TRun engine, plain;
+    for (int round = 0; round < rounds; ++round) {
+        const TRun e = RunChild(QStringLiteral("engine"), dbPath, enginePdf);
+        if (e.seconds < engine.seconds) engine = e;
+        engine.rssMb = std::max(engine.rssMb, e.rssMb);
+        const TRun p = RunChild(QStringLiteral("plain"), dbPath, plainPdf);
+        if (p.seconds < plain.seconds) plain = p;
+        plain.rssMb = std::max(plain.rssMb, p.rssMb);
     }
 
-    // Alternate the two, three times, and keep each one's best: the first big run also pays for
-    // growing the process's heap.
-    double engineSeconds = 1e9, plainSeconds = 1e9;
-    int enginePages = 0, plainPages = 0;
-    long engineRss = 0;
-    for (int round = 0; round < 3; ++round) {
-        auto engineRows = OpenListing();
-        report.SetDataSet(engineRows.get());
-        engineSeconds = std::min(engineSeconds, Seconds([&] { report.ExportToPdf(enginePdf); }));
-        enginePages = PdfPages(enginePdf);
-        if (round == 0) engineRss = MaxRssMb();
-        report.SetDataSet(nullptr);
-        engineRows.reset();
-
-        auto plainRows = OpenListing();
-        plainSeconds =
-            std::min(plainSeconds,
-                     Seconds([&] { plainPages = PlainLoop(*plainRows, plainPdf, report.Font()); }));
-    }
-
-    const double enginePps = enginePages / engineSeconds, plainPps = plainPages / plainSeconds;
-    std::printf("rows: %d\n", rows);
-    std::printf("engine: %d pages in %.2f s = %.1f pages/s (max RSS after it %ld MB)\n",
-                enginePages, engineSeconds, enginePps, engineRss);
-    std::printf("plain QPainter: %d pages in %.2f s = %.1f pages/s\n", plainPages, plainSeconds,
-                plainPps);
-    std::printf("ratio engine/plain: %.2f of the plain loop's speed (%.2fx its time)\n",
-                enginePps / plainPps, engineSeconds / plainSeconds);
-
-    // The preview's road keeps every page's display list.
-    auto previewRows = OpenListing();
-    report.SetDataSet(previewRows.get());
-    size_t kept = 0;
-    const double prepareSeconds = Seconds([&] { kept = report.Prepare().size(); });
-    std::printf("preview (all pages kept): %zu pages in %.2f s, max RSS %ld MB\n", kept,
-                prepareSeconds, MaxRssMb());
-    return enginePages == plainPages ? 0 : 1;
+    std::printf("rows: %d, best of %d runs each\n", rows, rounds);
+    std::printf("Print button (preview, then save as PDF): %d pages in %.2f s, first page shown "
+                "after %.3f s, peak memory %ld MB\n",
+                engine.pages, engine.seconds, engine.firstPage, engine.rssMb);
+    std::printf("plain QPainter loop: %d pages in %.2f s, peak memory %ld MB\n", plain.pages,
+                plain.seconds, plain.rssMb);
+    const double speed = plain.seconds / engine.seconds;
+    std::printf("goal: speed at least 0.9x the plain loop: %.2fx (%.2f of the goal)\n", speed,
+                speed / 0.9);
+    std::printf("goal: peak memory at most 250 MB: %ld MB (%.2f of the goal)\n", engine.rssMb,
+                engine.rssMb / 250.0);
+    std::printf("goal: first page within 1 s: %.3f s (%.2f of the goal)\n", engine.firstPage,
+                engine.firstPage / 1.0);
+    return engine.pages == plain.pages ? 0 : 1;
 }

@@ -6,11 +6,14 @@
 // filtered first screen is painted. Each against the engine running the statements the
 // screen ran (taken from the connection's trace, with their bound values) and stepping as
 // many rows as the first screen shows. The same on a 10,000-entry register shows whether the
-// screen's own part grows with the register. Medians of several passes.
+// screen's own part grows with the register. Medians of several passes. (d) A new entry saved
+// in the record editor, from the click on its save button until the list is painted again,
+// against the engine running the same statements, the writes included, and stepping the
+// rows the screen shows; with what the process's memory grew by over the save.
 //
-//   build/bench/bench_register [entries] [--statements] [--screenshots FOLDER]
+//   build/bench/bench_register [entries] [--statements] [--screenshots FOLDER] [--module PATH]
 //   (default 1,000,000 entries; --statements prints what each step ran, --screenshots saves
-//   the screens of the first pass)
+//   the screens of the first pass, --module loads another build of the module)
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
 
@@ -67,8 +70,10 @@ int OnTrace(unsigned, void* context, void* stmt, void* text) {
 }
 
 // The engine on its own: each statement prepared, stepped up to `rows` rows with every
-// column read as its type, and finalized. Statements that write are not repeated.
-double Engine(sqlite3* db, const std::vector<std::string>& statements, int rows) {
+// column read as its type, and finalized. Statements that write are not repeated unless
+// `writes` says so (they then run to their end, as the step ran them).
+double Engine(sqlite3* db, const std::vector<std::string>& statements, int rows,
+              bool writes = false) {
     const auto t0 = Clock::now();
     long long checksum = 0;
     for (const std::string& sql : statements) {
@@ -76,6 +81,7 @@ double Engine(sqlite3* db, const std::vector<std::string>& statements, int rows)
         if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
             Fail(sqlite3_errmsg(db));
         if (!sqlite3_stmt_readonly(stmt)) {
+            if (writes && sqlite3_step(stmt) == SQLITE_ERROR) Fail(sqlite3_errmsg(db));
             sqlite3_finalize(stmt);
             continue;
         }
@@ -132,7 +138,21 @@ struct TTimes {
     std::vector<double> engineRead[kSteps];
     int rowsRead[kSteps] = {};
     int rows = 0;
+    // What the process's resident memory grew by over each save, in MB.
+    std::vector<double> saveGrowthMb;
 };
+
+// The process's resident memory now, in MB.
+double ResidentMb() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb / 1024;
+}
 
 class TBench {
 public:
@@ -185,16 +205,28 @@ public:
             if (!keep) Picture(screen, "filtered");
             Close(screen);
         }
-        // Saves last: a save reads the whole list, which should not weigh on the other steps.
+        // Saves last: they add entries.
         for (int pass = 0; pass < passes; ++pass) {
             const bool keep = pass > 0;
             QWidget* screen = OpenScreen();
             QTableView* grid = GridOf(screen);
             Clock::time_point ok;
             const QString description = QStringLiteral("NOVO %1 %2").arg(pass).arg(qint64(this));
-            NewEntry(screen, description, ok);
-            Record(times, kSave, keep, Repainted(grid, ok));
+            double before = 0;
+            NewEntry(screen, description, ok, before);
+            const double layer = Repainted(grid, ok);
+            const double grown = ResidentMb() - before;
             if (!Stored(description)) Fail("the new entry was not stored");
+            if (ShownColumn(grid, 1).indexOf(description) < 0 &&
+                grid->currentIndex().siblingAtColumn(1).data().toString() != description)
+                Fail("the saved entry is not on the screen");
+            if (keep) times.saveGrowthMb.push_back(grown);
+            // The engine runs the save's statements again over the same rows: the entry
+            // goes first, outside the timing, so that its insert finds the file as it was.
+            undo_ = [this, description] { Remove(description); };
+            Record(times, kSave, keep, layer);
+            undo_ = nullptr;
+            if (!Stored(description)) Fail("the engine's run did not store the entry");
             Close(screen);
         }
         sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), 0, nullptr, nullptr);
@@ -214,11 +246,13 @@ private:
     }
 
     void Record(TTimes& times, TStep step, bool keep, double layer) {
-        const double engine =
-            Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, Rows());
+        sqlite3* db = static_cast<sqlite3*>(connection_->native);
+        const bool writes = bool(undo_);
+        if (undo_) undo_();
+        const double engine = Engine(db, capture_.statements, Rows(), writes);
         const int read = grid_->model()->rowCount();
-        const double engineRead =
-            Engine(static_cast<sqlite3*>(connection_->native), capture_.statements, read);
+        if (undo_) undo_();
+        const double engineRead = Engine(db, capture_.statements, read, writes);
         if (showStatements && !keep) {
             std::printf("-- %s: %zu statement(s)\n", kStepNames[step], capture_.statements.size());
             for (const std::string& sql : capture_.statements)
@@ -307,8 +341,9 @@ private:
     }
 
     // Opens the editor with the screen's button, types a description and saves; `saved`
-    // receives the moment the save button is clicked.
-    void NewEntry(QWidget* screen, const QString& description, Clock::time_point& saved) {
+    // receives the moment the save button is clicked, `residentMb` the memory then.
+    void NewEntry(QWidget* screen, const QString& description, Clock::time_point& saved,
+                  double& residentMb) {
         bool answered = false;
         std::function<void()> answer = [&] {
             QWidget* editor = QApplication::activeModalWidget();
@@ -321,6 +356,7 @@ private:
             QTest::keyClicks(edit, description);
             answered = true;
             capture_.statements.clear();
+            residentMb = ResidentMb();
             capture_.on = true;
             saved = Clock::now();
             Click(Child<QAbstractButton>(editor, "B_Grava"));
@@ -341,6 +377,17 @@ private:
         const bool found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
         sqlite3_finalize(stmt);
         return found;
+    }
+
+    void Remove(const QString& description) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(static_cast<sqlite3*>(connection_->native),
+                           "DELETE FROM \"QUIRA_FIS.HISTORICO\" WHERE DESCRICAO = ?1", -1, &stmt,
+                           nullptr);
+        const QByteArray text = description.toUtf8();
+        sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        if (sqlite3_step(stmt) != SQLITE_DONE) Fail("the saved entry could not be removed");
+        sqlite3_finalize(stmt);
     }
 
     // Chooses an item of a list with the keyboard.
@@ -373,6 +420,8 @@ private:
     void (*dbSync_)(void*, QuiraConnection*, void*);
     void (*open_)(void*, unsigned char);
     TCapture capture_;
+    // Puts the file back as it was before the step, when its statements write.
+    std::function<void()> undo_;
     QPointer<QTableView> grid_;
     int rows_ = 0;
 };
@@ -396,6 +445,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     TBench::showStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+    QByteArray module = QUIRA_MODULE_PATH;
+    const qsizetype other = args.indexOf(QStringLiteral("--module"));
+    if (other >= 0 && other + 1 < args.size()) {
+        module = args[other + 1].toLocal8Bit();
+        args.remove(other, 2);
+    }
     const qsizetype pictures = args.indexOf(QStringLiteral("--screenshots"));
     if (pictures >= 0 && pictures + 1 < args.size()) {
         TBench::screenshots = args[pictures + 1];
@@ -408,7 +463,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QuiraConnection* connections[] = {Generate(dir.filePath(QStringLiteral("small.db")), small),
                                       Generate(dir.filePath(QStringLiteral("large.db")), large)};
-    void* library = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) Fail(dlerror());
 
     TTimes times[2];
@@ -437,10 +492,14 @@ int main(int argc, char** argv) {
                     times[1].rowsRead[s], BenchData::Median(times[1].engineRead[s]) * 1000,
                     BenchData::Median(times[1].layer[s]) /
                         BenchData::Median(times[1].engineRead[s]));
-    // The save's statements are the transaction and the insert; the rows come from the
-    // list's own statement, read to its end before the insert ran.
-    std::printf("  %-20s the list holds %d rows after the save\n", kStepNames[kSave],
-                times[1].rowsRead[kSave]);
+    std::printf("  %-20s the list holds %d rows after the save; the process grew by %.1f MB "
+                "over it (median)\n",
+                kStepNames[kSave], times[1].rowsRead[kSave],
+                BenchData::Median(times[1].saveGrowthMb));
+    const double save = BenchData::Median(times[1].layer[kSave]) * 1000;
+    std::printf("goal: a save at %lld entries repainted within 30 ms: %.2f ms, %.2f of the goal; "
+                "%.2fx the engine running its statements\n",
+                large, save, save / 30, save / (BenchData::Median(times[1].engine[kSave]) * 1000));
     std::printf("the screen's own part (screen - engine), %lld entries against %lld:\n", large,
                 small);
     for (int s = 0; s < kSteps; ++s) {

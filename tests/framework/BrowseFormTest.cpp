@@ -297,8 +297,8 @@ TEST_P(BrowseFormTest, PrintListsTheGridTitledInTheCurrentLanguage) {
         int rows = 0;
         driver.Expect(QStringLiteral("TReportPreview"), [&](QWidget* window) {
             auto* preview = qobject_cast<TReportPreview*>(window);
-            for (const TReportPage& page : preview->Pages())
-                for (const auto& item : page.items) {
+            for (int n = 1; n <= preview->PageCount(); ++n)
+                for (const auto& item : preview->Page(n).items) {
                     if (item.name == QLatin1String("QRLabel1")) title = item.text;
                     if (item.text == QLatin1String("TERCEIRA")) ++rows;
                 }

@@ -208,9 +208,9 @@ TEST_P(ListingGridsTest, PreviewAsThePrintActionRunsIt) {
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("Visualização"));
         EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(Item(preview->Pages().at(0), QStringLiteral("QRLabel1")).text,
+        EXPECT_EQ(Item(preview->Page(1), QStringLiteral("QRLabel1")).text,
                   QStringLiteral("Listagem Histórico"));
-        EXPECT_EQ(Item(preview->Pages().at(0), QStringLiteral("ColumnTitle1")).text,
+        EXPECT_EQ(Item(preview->Page(1), QStringLiteral("ColumnTitle1")).text,
                   QStringLiteral("Código"));
         ModalDriver::Click(window, QStringLiteral("B_Close"));
     });

@@ -12,6 +12,8 @@
 namespace {
 // Rows read when a dataset opens, and on each later demand: about one screen.
 constexpr int kBatch = 64;
+// Rows a result reads on before a write rather than letting go of its cursor.
+constexpr int kReadOnBeforeWrite = 1024;
 } // namespace
 
 TDataSet::TDataSet(QObject* owner)
@@ -52,6 +54,8 @@ void TDataSet::Open() {
         order_.clear();
         cache_.Reset(defs.size());
         allFetched_ = false;
+        released_ = false;
+        heldKeys_.clear();
         types_.clear();
         for (const auto& d : defs)
             types_.push_back(d.type);
@@ -126,6 +130,8 @@ void TDataSet::InternalClose() {
     cur_ = -1;
     bof_ = eof_ = true;
     allFetched_ = true;
+    released_ = false;
+    heldKeys_.clear();
     DataEvent(TDataEvent::deActiveChanged);
     fields_.clear();
     types_.clear();
@@ -135,13 +141,20 @@ void TDataSet::InternalClose() {
 
 int TDataSet::FetchMore(int count) {
     if (allFetched_ || !Active()) return 0;
+    if (released_) Resume();
     int got = 0;
     while (got < count) {
         if (!FetchRow(store_)) {
             allFetched_ = true;
+            heldKeys_.clear();
             break;
         }
-        order_.push_back(store_.Count() - 1);
+        const uint32_t id = store_.Count() - 1;
+        if (!heldKeys_.empty() && heldKeys_.count(StoredKey(id))) {
+            store_.DropLast();
+            continue;
+        }
+        order_.push_back(id);
         ++got;
     }
     if (got > 0) DataEvent(TDataEvent::deRowsFetched, got);
@@ -151,6 +164,71 @@ int TDataSet::FetchMore(int count) {
 void TDataSet::FetchAll() {
     while (!allFetched_ && Active())
         FetchMore(4096);
+}
+
+void TDataSet::BeforeConnectionWrite() {
+    if (!Active() || allFetched_ || released_) return;
+    FetchMore(kReadOnBeforeWrite);
+    if (allFetched_) return;
+    keyColumns_ = KeyColumns();
+    if (keyColumns_.empty()) {
+        FetchAll();
+        return;
+    }
+    DropCursor();
+    heldKeys_.clear();
+    released_ = true;
+}
+
+void TDataSet::Resume() {
+    ReopenCursor();
+    released_ = false;
+    // Every row held, whether shown, deleted here or inserted here, under the key it was read
+    // with and the one it shows now: the new cursor may give it either way.
+    heldKeys_.clear();
+    for (uint32_t id = 0; id < store_.Count(); ++id)
+        heldKeys_.insert(StoredKey(id));
+    cache_.ForEach([this](uint32_t, const TRowChange& change) {
+        heldKeys_.insert(ValuesKey(change.Values()));
+        if (change.Stored()) heldKeys_.insert(ValuesKey(change.ReadValues()));
+    });
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        heldKeys_.insert(ValuesKey(editBuffer_));
+    // A key of nothing but nulls tells no row apart.
+    heldKeys_.erase(ValuesKey(std::vector<QVariant>(types_.size())));
+}
+
+namespace {
+// One key value as text: numbers by their value whatever form they came in.
+void AppendKeyPart(QString& key, const QVariant& value, TFieldType type) {
+    if (Variants::IsNull(value)) {
+        key += QChar(1);
+    } else if (IsNumericType(type)) {
+        try {
+            key += QString::number(Variants::ToFloat(value), 'g', 17);
+        } catch (...) {
+            key += Variants::ToString(value);
+        }
+    } else {
+        key += Variants::ToString(value);
+    }
+    key += QChar(0x1f);
+}
+} // namespace
+
+QString TDataSet::StoredKey(uint32_t id) const {
+    QString key;
+    for (int c : keyColumns_)
+        AppendKeyPart(key, store_.Value(id, c, types_[size_t(c)]), fields_[size_t(c)]->DataType());
+    return key;
+}
+
+QString TDataSet::ValuesKey(const std::vector<QVariant>& values) const {
+    QString key;
+    for (int c : keyColumns_)
+        AppendKeyPart(key, size_t(c) < values.size() ? values[size_t(c)] : QVariant(),
+                      fields_[size_t(c)]->DataType());
+    return key;
 }
 
 bool TDataSet::EnsureFetched(int position) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TDataSource;
@@ -126,6 +127,12 @@ public:
     // Fetches up to count more rows; returns how many came.
     int FetchMore(int count);
     void FetchAll();
+    // Before a statement that writes on the same connection. A result with a few rows left
+    // reads them. A longer one whose rows have a key lets go of its cursor instead: the rows
+    // it holds stay as they are, and the rest comes from a new cursor, run after the write,
+    // when rows past them are wanted (rows it already holds are not taken twice). One
+    // without a key reads to its end.
+    void BeforeConnectionWrite();
     QVariant RowValue(int position, int column) const;
     int CurrentPosition() const { return cur_; }
     // Bytes held for the fetched rows (row store and row order), for measurements.
@@ -146,6 +153,12 @@ protected:
     virtual void CloseCursor() = 0;
     // Appends the cursor's next row to the store; false at the end of the result.
     virtual bool FetchRow(TRowStore& store) = 0;
+    // Columns whose values tell the result's rows apart (none when nothing does).
+    virtual std::vector<int> KeyColumns() const { return {}; }
+    // Lets go of the cursor without reading on, the dataset staying open.
+    virtual void DropCursor() { CloseCursor(); }
+    // Runs the statement again, as it was opened, for a new cursor over the same columns.
+    virtual void ReopenCursor() { OpenCursor(); }
     // Sends one change to the database (not called for changes that need no statement).
     virtual void ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
                              const std::vector<QVariant>& oldValues);
@@ -186,6 +199,11 @@ private:
     QVariant CellValue(uint32_t id, int column) const;
     bool HasCurrentRow() const { return cur_ >= 0 && cur_ < int(order_.size()); }
     void RemoveFromOrder(int position);
+    // A new cursor for the rows past those held, after the cursor was let go.
+    void Resume();
+    // What identifies a row: its key columns' values, as stored or as given.
+    QString StoredKey(uint32_t id) const;
+    QString ValuesKey(const std::vector<QVariant>& values) const;
 
     TDataSetState state_ = TDataSetState::dsInactive;
     std::vector<std::unique_ptr<TField>> fields_;
@@ -195,6 +213,11 @@ private:
     TUpdateCache cache_;
     uint32_t nextLocal_ = kLocalBit;
     bool allFetched_ = true;
+    // The cursor was let go before a write; the rows past those held come from a new one.
+    bool released_ = false;
+    std::vector<int> keyColumns_;
+    // While a new cursor is read: the keys of the rows held when it was run.
+    std::unordered_set<QString> heldKeys_;
     int cur_ = -1;
     bool eof_ = true;
     bool bof_ = true;

@@ -37,11 +37,11 @@ void TDatabase::Install(std::unique_ptr<IDriverConnection> connection, bool adop
     connection_ = std::move(connection);
     adopted_ = adopted;
     // The engine does not isolate a connection's reads from its own writes: before a write,
-    // open results on this connection read their remaining rows.
+    // open results on this connection finish with their cursors (see BeforeConnectionWrite).
     connection_->BeforeWrite = [this] {
         const auto sets = dataSets_;
         for (const auto& ds : sets)
-            if (ds && ds->Active()) ds->FetchAll();
+            if (ds && ds->Active()) ds->BeforeConnectionWrite();
     };
 }
 

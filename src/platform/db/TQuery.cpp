@@ -5,6 +5,8 @@
 #include "TUpdateSQL.h"
 #include "platform/db/sql/SqlLexer.h"
 
+#include <algorithm>
+
 TQuery::TQuery(QObject* owner) : TDataSet(owner) {
     sql_.OnChange = [this] { SqlChanged(); };
 }
@@ -31,13 +33,16 @@ TDatabase& TQuery::Database() const {
     return *db;
 }
 
-std::unique_ptr<IDriverStatement> TQuery::PrepareAndRun(TDatabase& db) {
-    for (int i = 0; i < params_.Count(); ++i)
-        if (!params_[i].Bound())
-            Fail(QStringLiteral("parâmetro '%1' sem valor").arg(params_[i].Name()));
+std::unique_ptr<IDriverStatement> TQuery::PrepareAndRun(TDatabase& db,
+                                                        const std::vector<QVariant>* values) {
+    if (!values)
+        for (int i = 0; i < params_.Count(); ++i)
+            if (!params_[i].Bound())
+                Fail(QStringLiteral("parâmetro '%1' sem valor").arg(params_[i].Name()));
     auto stmt = db.Connection().Prepare(parsed_.engineSql);
     for (int i = 0; i < params_.Count(); ++i)
-        stmt->Bind(i + 1, params_[i].Value());
+        stmt->Bind(i + 1, values && size_t(i) < values->size() ? (*values)[size_t(i)]
+                                                               : params_[i].Value());
     stmt->Execute();
     return stmt;
 }
@@ -56,7 +61,17 @@ std::vector<TDataSet::TFieldDef> TQuery::OpenCursor() {
     cursor_ = std::move(stmt);
     openDatabase_ = &db;
     db.RegisterDataSet(this);
+    openValues_.clear();
+    for (int i = 0; i < params_.Count(); ++i)
+        openValues_.push_back(params_[i].Value());
     return defs;
+}
+
+void TQuery::ReopenCursor() {
+    auto stmt = PrepareAndRun(ChangeDatabase(), &openValues_);
+    if (stmt->ColumnCount() != columns_)
+        Fail(QStringLiteral("o resultado mudou de colunas ao ser lido de novo"));
+    cursor_ = std::move(stmt);
 }
 
 void TQuery::CloseCursor() {
@@ -327,6 +342,21 @@ void TQuery::CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& value
     if (rows == 0 || same < rows)
         throw EDatabaseError(
             QStringLiteral("%1: o registro não tem mais os valores lidos").arg(kChangedByOther));
+}
+
+std::vector<int> TQuery::KeyColumns() const {
+    if (!updateObject_) return {};
+    // The delete statement's condition, else the modify statement's.
+    QString where = updateObject_->DeleteText();
+    if (OnlyComments(where)) where = ReadShape(updateObject_->ModifyText()).where;
+    std::vector<int> key;
+    for (const QString& name : ParseSqlParams(where).names) {
+        if (!name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
+        if (const TField* f = FindField(name.mid(4)))
+            if (std::find(key.begin(), key.end(), f->Index()) == key.end())
+                key.push_back(f->Index());
+    }
+    return key;
 }
 
 void TQuery::ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,

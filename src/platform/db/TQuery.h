@@ -50,6 +50,10 @@ protected:
     std::vector<TFieldDef> OpenCursor() override;
     void CloseCursor() override;
     bool FetchRow(TRowStore& store) override;
+    // The fields the update object finds a row by (its OLD_ parameters).
+    std::vector<int> KeyColumns() const override;
+    void DropCursor() override { cursor_.reset(); }
+    void ReopenCursor() override;
     void ApplyChange(TUpdateKind kind, const std::vector<QVariant>& values,
                      const std::vector<QVariant>& oldValues) override;
     // Outside a transaction of the caller's, a save runs in one of its own that holds the
@@ -66,7 +70,9 @@ private:
     // Fails when the stored row no longer holds what the dataset read.
     void CheckUnchanged(TUpdateKind kind, const std::vector<QVariant>& values,
                         const std::vector<QVariant>& oldValues);
-    std::unique_ptr<IDriverStatement> PrepareAndRun(TDatabase& db);
+    // Runs the text with the parameters' values, or with the values given.
+    std::unique_ptr<IDriverStatement> PrepareAndRun(TDatabase& db,
+                                                    const std::vector<QVariant>* values = nullptr);
     void SqlChanged();
 
     QString databaseName_;
@@ -76,6 +82,7 @@ private:
     QPointer<TUpdateSQL> updateObject_;
     QPointer<TDatabase> openDatabase_;
     std::unique_ptr<IDriverStatement> cursor_;
+    std::vector<QVariant> openValues_; // the parameters' values the cursor was opened with
     int columns_ = 0;
     int rowsAffected_ = 0;
 };

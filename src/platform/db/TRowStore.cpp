@@ -180,6 +180,16 @@ uint32_t TRowStore::AppendCells(const std::vector<TCell>& cells, int columns) {
     return EndRow();
 }
 
+void TRowStore::DropLast() {
+    if (rows_.empty()) return;
+    // A row and its index lie together at the end of the last chunk.
+    const uint8_t* index = rows_.back();
+    const uint32_t total = columns_ ? End(index + 1 + columns_, index[0], columns_ - 1) : 0;
+    rowStart_ = cursor_ = const_cast<char*>(reinterpret_cast<const char*>(index)) - total;
+    column_ = 0;
+    rows_.pop_back();
+}
+
 QVariant TRowStore::ToVariant(const TCell& cell, TFieldType type) {
     switch (cell.type) {
     case TCellType::Null:

@@ -66,6 +66,8 @@ public:
     uint32_t EndRow();
     // A whole row from cells read elsewhere.
     uint32_t AppendCells(const std::vector<TCell>& cells, int columns);
+    // Takes the last row out again; its room goes to the next row.
+    void DropLast();
 
     // A stored cell, decoded into no value: a number, or a view of its bytes.
     TCell Read(uint32_t row, int column) const;

@@ -71,6 +71,12 @@ public:
     // The row is gone from the database: its entry goes too.
     void Forget(uint32_t id) { changes_.erase(id); }
 
+    // Every row with an entry, in no particular order.
+    void ForEach(const std::function<void(uint32_t id, const TRowChange& change)>& visit) const {
+        for (const auto& [id, change] : changes_)
+            visit(id, change);
+    }
+
     // Sends every pending change in the order it was made. The cache stays as it is, so
     // a failure leaves it whole.
     void Apply(const TSend& send) const;

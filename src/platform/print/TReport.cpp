@@ -122,6 +122,6 @@ void TReport::Print() {
 }
 
 void TReport::Preview() {
-    TReportPreview preview(*this, Prepare(), QApplication::activeWindow());
+    TReportPreview preview(*this, QApplication::activeWindow());
     preview.exec();
 }

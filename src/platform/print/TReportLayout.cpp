@@ -227,3 +227,27 @@ bool TReportLayout::NextPage(TReportPage& page) {
     done_ = !haveRow_ && !rowStarted_ && pendingBands_.empty() && !rest_;
     return true;
 }
+
+TReportLayout::TCheckpoint TReportLayout::Checkpoint() const {
+    TCheckpoint c;
+    c.pageNumber = pageNumber_;
+    c.position = dataSet_ ? dataSet_->CurrentPosition() : -1;
+    c.haveRow = haveRow_;
+    c.rowStarted = rowStarted_;
+    c.done = done_;
+    c.pendingBands.assign(pendingBands_.begin(), pendingBands_.end());
+    if (rest_) c.rest = std::make_shared<const TStrip>(*rest_);
+    return c;
+}
+
+void TReportLayout::Restore(const TCheckpoint& c) {
+    pageNumber_ = c.pageNumber;
+    haveRow_ = c.haveRow;
+    rowStarted_ = c.rowStarted;
+    done_ = c.done;
+    pendingBands_.assign(c.pendingBands.begin(), c.pendingBands.end());
+    rest_.reset();
+    if (c.rest) rest_ = *c.rest;
+    if (dataSet_ && c.position >= 0 && dataSet_->CurrentPosition() != c.position)
+        dataSet_->SetRecNo(c.position + 1);
+}

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <deque>
+#include <memory>
 #include <optional>
 
 class TReport;
@@ -32,14 +33,31 @@ public:
     // Lays out the next page; false once every row has printed (there is always at
     // least one page).
     bool NextPage(TReportPage& page);
+    // True once the last page has been laid out.
+    bool Done() const { return done_; }
 
-private:
     // A band laid out, in millimetres from its own top-left corner.
     struct TStrip {
         TReportBand* band = nullptr;
         double height = 0;
         std::vector<TDisplayItem> items;
     };
+    // Where the next page starts: enough to lay it out again later without the pages
+    // before it. Small (a row position) unless a band breaks across the page.
+    struct TCheckpoint {
+        int pageNumber = 0; // of the page before
+        int position = -1;  // the dataset's row
+        bool haveRow = false;
+        bool rowStarted = false;
+        bool done = false;
+        std::vector<TReportBand*> pendingBands;
+        std::shared_ptr<const TStrip> rest;
+    };
+    TCheckpoint Checkpoint() const;
+    // Goes back (or forward) to a place taken by Checkpoint() in this run.
+    void Restore(const TCheckpoint& checkpoint);
+
+private:
 
     TStrip Build(TReportBand& band);
     bool FireBeforePrint(TReportBand& band);

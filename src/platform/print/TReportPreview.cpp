@@ -4,6 +4,7 @@
 #include "platform/print/TPagePainter.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportOutput.h"
+#include "platform/print/TReportPages.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,11 +13,16 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <memory>
 
 namespace {
@@ -45,8 +51,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(128, 128, 128));
-        if (preview_.PageCount() == 0) return;
-        const TReportPage& page = preview_.Pages()[size_t(preview_.CurrentPage() - 1)];
+        const TReportPage& page = preview_.Shown();
+        if (page.number == 0) return;
         const QRectF paper(kGap, kGap, page.sizeMm.width() * pixelsPerMm_,
                            page.sizeMm.height() * pixelsPerMm_);
         painter.fillRect(paper.translated(3, 3), QColor(64, 64, 64));
@@ -61,8 +67,9 @@ private:
 };
 } // namespace
 
-TReportPreview::TReportPreview(TReport& report, std::vector<TReportPage> pages, QWidget* parent)
-    : QDialog(parent), report_(report), pages_(std::move(pages)) {
+TReportPreview::TReportPreview(TReport& report, QWidget* parent)
+    : QDialog(parent), report_(report), pages_(std::make_unique<TReportPages>(report)) {
+    shown_ = pages_->Page(1);
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(report.ReportTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -124,6 +131,32 @@ TReportPreview::TReportPreview(TReport& report, std::vector<TReportPage> pages, 
     resize(800, 600);
     setWindowState(Qt::WindowMaximized);
     ApplyZoom();
+
+    counter_ = new QTimer(this);
+    counter_->setSingleShot(true);
+    connect(counter_, &QTimer::timeout, this, [this] { Guarded([this] { CountSome(); }); });
+    if (!pages_->Counted()) counter_->start(0);
+}
+
+int TReportPreview::PageCount() {
+    if (!pages_->Counted()) {
+        pages_->Count();
+        UpdateControls();
+    }
+    return pages_->Known();
+}
+
+TReportPage TReportPreview::Page(int number) {
+    return pages_->Page(number);
+}
+
+void TReportPreview::CountSome() {
+    QElapsedTimer slice;
+    slice.start();
+    while (pages_->CountMore(4) && slice.elapsed() < 30) {
+    }
+    UpdateControls();
+    if (!pages_->Counted()) counter_->start(0);
 }
 
 TReportPreview::~TReportPreview() = default;
@@ -174,7 +207,8 @@ void TReportPreview::Guarded(const std::function<void()>& action) {
 }
 
 void TReportPreview::ShowPage(int number) {
-    current_ = std::clamp(number, 1, std::max(1, PageCount())) - 1;
+    shown_ = pages_->Page(number);
+    current_ = shown_.number - 1;
     scroll_->verticalScrollBar()->setValue(0);
     view_->update();
     UpdateControls();
@@ -185,7 +219,7 @@ double TReportPreview::PixelsPerMm() const {
 }
 
 void TReportPreview::ApplyZoom() {
-    const QSizeF page = pages_.empty() ? report_.PageSizeMm() : pages_[size_t(current_)].sizeMm;
+    const QSizeF page = shown_.number == 0 ? report_.PageSizeMm() : shown_.sizeMm;
     const QSize room = scroll_->viewport()->size() - QSize(2 * kGap, 2 * kGap);
     const double dotsPerMm = logicalDpiX() / 25.4;
     if (mode_ == TZoomMode::zmWholePage)
@@ -216,12 +250,18 @@ void TReportPreview::ZoomToPageWidth() {
 }
 
 void TReportPreview::UpdateControls() {
-    pageLabel_->setText(QStringLiteral("Página %1 de %2").arg(CurrentPage()).arg(PageCount()));
+    // While the pages are being counted, the count so far.
+    const bool counted = pages_->Counted();
+    pageLabel_->setText(QStringLiteral("Página %1 de %2%3")
+                            .arg(CurrentPage())
+                            .arg(pages_->Known())
+                            .arg(counted ? QString() : QStringLiteral("...")));
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
+    const bool more = !counted || CurrentPage() < pages_->Known();
     findChild<QToolButton*>(QStringLiteral("B_First"))->setEnabled(current_ > 0);
     findChild<QToolButton*>(QStringLiteral("B_Prior"))->setEnabled(current_ > 0);
-    findChild<QToolButton*>(QStringLiteral("B_Next"))->setEnabled(CurrentPage() < PageCount());
-    findChild<QToolButton*>(QStringLiteral("B_Last"))->setEnabled(CurrentPage() < PageCount());
+    findChild<QToolButton*>(QStringLiteral("B_Next"))->setEnabled(more);
+    findChild<QToolButton*>(QStringLiteral("B_Last"))->setEnabled(more);
 }
 
 bool TReportPreview::eventFilter(QObject* watched, QEvent* event) {
@@ -262,14 +302,45 @@ void TReportPreview::PrintPages() {
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, PageCount()));
     if (dialog.exec() != QDialog::Accepted) return;
-    TReportOutput::Print(report_, printer, [this] {
-        auto next = std::make_shared<size_t>(0);
-        return [this, next](TReportPage& page) {
-            if (*next >= pages_.size()) return false;
-            page = pages_[(*next)++];
-            return true;
-        };
-    });
+    const auto back = qScopeGuard([this] { ShowPage(CurrentPage()); });
+    TReportOutput::Print(report_, printer,
+                         [this] { return WithProgress(QStringLiteral("Imprimindo")); });
+}
+
+TReportOutput::TPageSource TReportPreview::WithProgress(const QString& doing) {
+    // The window that shows the progress lives as long as the source.
+    auto progress = std::make_shared<QProgressDialog>(this);
+    progress->setObjectName(QStringLiteral("ProgressDialog"));
+    progress->setWindowTitle(report_.ReportTitle());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setCancelButtonText(QStringLiteral("Cancelar"));
+    progress->setMinimumDuration(300);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    const int total = pages_->Counted() ? pages_->Known() : 0; // 0: not known yet
+    progress->setRange(0, total);
+    progress->setLabelText(doing + QStringLiteral("..."));
+    auto pages = pages_->Source();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [progress, pages, clock, doing, total](TReportPage& page) {
+        if (!pages(page)) {
+            progress->close();
+            return false;
+        }
+        // The window is brought up to date a few times a second, which is also when Cancel
+        // is heard.
+        if (page.number == 1 || clock->elapsed() >= 100) {
+            clock->restart();
+            progress->setLabelText(
+                total ? QStringLiteral("%1: página %2 de %3").arg(doing).arg(page.number).arg(total)
+                      : QStringLiteral("%1: página %2").arg(doing).arg(page.number));
+            progress->setValue(total ? page.number : 0);
+            QCoreApplication::processEvents();
+            if (progress->wasCanceled()) throw EAbort();
+        }
+        return true;
+    };
 }
 
 void TReportPreview::SavePages() {
@@ -287,10 +358,11 @@ void TReportPreview::SavePages() {
 }
 
 void TReportPreview::SavePdf(const QString& path) {
-    size_t next = 0;
-    TReportOutput::WritePdf(report_, path, [this, &next](TReportPage& page) {
-        if (next >= pages_.size()) return false;
-        page = pages_[next++];
-        return true;
+    // The counting waits: the output lays out every page in order and counts them on the way.
+    counter_->stop();
+    const auto resume = qScopeGuard([this] {
+        ShowPage(CurrentPage());
+        if (!pages_->Counted()) counter_->start(0);
     });
+    TReportOutput::WritePdf(report_, path, WithProgress(QStringLiteral("Gravando o PDF")));
 }

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "platform/print/TReportOutput.h"
 #include "platform/print/TReportPage.h"
 
 #include <QDialog>
 #include <exception>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class TReport;
+class TReportPages;
 
-// The preview window of a laid-out report: opens maximised with the whole first page in
-// view, moves through the pages, zooms, prints through the print dialog and saves a PDF.
+// The preview window of a report: opens maximised with the whole first page in view, moves
+// through the pages, zooms, prints through the print dialog and saves a PDF. Only the page
+// on the screen is kept: the others are laid out again when shown, and counted in the
+// background while the window is open. Printing and saving show their progress and can be
+// cancelled (a cancelled PDF leaves no file).
 // Buttons are named (B_First, B_Prior, B_Next, B_Last, B_ZoomPage, B_ZoomWidth, B_Zoom100,
 // B_ZoomIn, B_ZoomOut, B_Print, B_Save, B_Close) so that tests and callers find them.
 class TReportPreview : public QDialog {
@@ -22,11 +28,16 @@ class TReportPreview : public QDialog {
 public:
     enum class TZoomMode { zmWholePage, zmPageWidth, zmFixed };
 
-    TReportPreview(TReport& report, std::vector<TReportPage> pages, QWidget* parent = nullptr);
+    // Starts a run of the report and lays out its first page.
+    explicit TReportPreview(TReport& report, QWidget* parent = nullptr);
     ~TReportPreview() override;
 
-    const std::vector<TReportPage>& Pages() const { return pages_; }
-    int PageCount() const { return int(pages_.size()); }
+    // Every page's number (counts the pages not counted yet first).
+    int PageCount();
+    // The page of that number, laid out again.
+    TReportPage Page(int number);
+    // The page on the screen.
+    const TReportPage& Shown() const { return shown_; }
     int CurrentPage() const { return current_ + 1; } // 1-based
     void ShowPage(int number);                       // clamped to the pages there are
 
@@ -63,9 +74,15 @@ private:
     void ApplyZoom();
     double PixelsPerMm() const;
     void UpdateControls();
+    // Counts a few more pages, for a moment, and comes back while there are more.
+    void CountSome();
+    // The pages in order, with a progress window whose Cancel stops the output.
+    TReportOutput::TPageSource WithProgress(const QString& doing);
 
     TReport& report_;
-    std::vector<TReportPage> pages_;
+    std::unique_ptr<TReportPages> pages_;
+    TReportPage shown_;
+    QTimer* counter_ = nullptr;
     int current_ = 0;
     TZoomMode mode_ = TZoomMode::zmWholePage;
     double zoom_ = 1;

@@ -3,6 +3,7 @@
 #include "platform/db/TUpdateSQL.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <chrono>
 #include <thread>
 
@@ -186,6 +187,58 @@ TEST_P(CachedUpdatesTest, AnOpenListKeepsReadingThroughCommitAndRollback) {
     }
     EXPECT_EQ(rows, 1000); // exactly the rows of the result as opened
     EXPECT_EQ(sum, qint64(1000) * 1001 / 2);
+}
+
+TEST_P(CachedUpdatesTest, ASaveInALongListShowsEveryRowOnceWithoutReadingTheListFirst) {
+    Raw(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO ITEM (ID, CODE, NAME) SELECT i, i * 10, 'item ' || i FROM n"));
+    auto list = Query(QStringLiteral(
+        "SELECT * FROM (SELECT ID, CODE \"Código\", NAME FROM ITEM)\nORDER BY \"Código\""));
+    list->SetCachedUpdates(true);
+    list->SetUpdateObject(upd_.get());
+    list->Open();
+    // A save as the record editor makes it: a row read moves to the end of the order, one
+    // is deleted and a new one sorts among the rows not read yet.
+    list->Locate(QStringLiteral("ID"), {2});
+    list->Edit();
+    list->FieldByName(QStringLiteral("Código"))->SetAsInteger(99999);
+    list->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("movido"));
+    list->Post();
+    list->Locate(QStringLiteral("ID"), {3});
+    list->Delete();
+    list->Insert();
+    list->FieldByName(QStringLiteral("ID"))->SetAsInteger(5000);
+    list->FieldByName(QStringLiteral("Código"))->SetAsInteger(15005);
+    list->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("novo"));
+    list->Post();
+    database_->StartTransaction();
+    list->ApplyUpdates();
+    database_->Commit();
+    list->CommitUpdates();
+    EXPECT_EQ(list->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("novo"));
+    EXPECT_LT(list->FetchedCount(), 2000); // the save did not hold the whole list
+    // Another user's changes to rows not read yet show when the list gets to them.
+    Raw(QStringLiteral("UPDATE ITEM SET NAME = 'de outro' WHERE ID = 2500; "
+                       "INSERT INTO ITEM (ID, CODE, NAME) VALUES (7000, 25005, 'outro novo')"));
+
+    QMap<qint64, int> seen;
+    QMap<qint64, QString> names;
+    for (list->First(); !list->Eof(); list->Next()) {
+        const qint64 id = list->FieldByName(QStringLiteral("ID"))->AsInteger();
+        ++seen[id];
+        names[id] = list->FieldByName(QStringLiteral("NAME"))->AsString();
+    }
+    QStringList ids, twice;
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+        ids << QString::number(it.key());
+        if (it.value() > 1) twice << QString::number(it.key());
+    }
+    EXPECT_EQ(twice.join(QLatin1Char(',')), QString());
+    EXPECT_EQ(ids.join(QLatin1Char(',')), Joined(QStringLiteral("SELECT ID FROM ITEM ORDER BY ID")));
+    EXPECT_EQ(names.value(2), QStringLiteral("movido"));
+    EXPECT_EQ(names.value(2500), QStringLiteral("de outro"));
+    EXPECT_EQ(names.value(7000), QStringLiteral("outro novo"));
 }
 
 TEST_P(CachedUpdatesTest, ApplyingOutsideATransactionIsAllOrNothingAndTheRetrySucceeds) {

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
@@ -109,6 +112,37 @@ TEST_F(PreviewTest, OpensMaximisedAtWholePageAndMoves) {
     });
 }
 
+// The preview keeps only the page on the screen: any page it shows again, in any order, is
+// the page a whole layout gives, a row's memo broken across two pages included.
+TEST_F(PreviewTest, PagesShownAgainAreThoseOfTheWholeLayout) {
+    auto* memo = detail_->Add<TReportMemo>(QStringLiteral("Note"));
+    memo->SetBounds(600, 0, 100, 17);
+    memo->SetDataField(QStringLiteral("NOTE"));
+    memo->SetStretch(true);
+    Exec(QStringLiteral("UPDATE ITEM SET NOTE = '%1' WHERE CODE IN (30, 95)")
+             .arg(QStringLiteral("linha\r\n").repeated(70)));
+    OpenQuery();
+    const std::vector<TReportPage> whole = report_->Prepare();
+    auto texts = [](const TReportPage& page) {
+        QStringList out;
+        for (const TDisplayItem& item : page.items)
+            if (item.kind == TDisplayItem::Text)
+                out << QStringLiteral("%1@%2").arg(item.text).arg(item.rect.top(), 0, 'f', 3);
+        return out.join(QLatin1Char('|'));
+    };
+    InPreview([&](TReportPreview* preview) {
+        ASSERT_EQ(preview->PageCount(), int(whole.size()));
+        for (int n = int(whole.size()); n >= 1; n -= 2)
+            EXPECT_EQ(texts(preview->Page(n)), texts(whole[size_t(n - 1)])) << "page " << n;
+        Click(preview, "B_Last");
+        Click(preview, "B_Prior");
+        EXPECT_EQ(texts(preview->Shown()), texts(whole[whole.size() - 2]));
+        Click(preview, "B_First");
+        Click(preview, "B_Next");
+        EXPECT_EQ(texts(preview->Shown()), texts(whole[1]));
+    });
+}
+
 // Printing offers the print dialog first, with the report's pages; cancelling prints
 // nothing; accepting prints the chosen pages.
 TEST_F(PreviewTest, PrintAsksFirst) {
@@ -152,6 +186,44 @@ TEST_F(PreviewTest, SavesPdfByDefault) {
         });
         Click(preview, "B_Save");
         EXPECT_EQ(PdfPages(path + QStringLiteral(".pdf")), preview->PageCount());
+    });
+}
+
+// A long save shows its progress; Cancel stops it and leaves no file, and the preview goes
+// on working.
+TEST_F(PreviewTest, CancellingTheSaveLeavesNoFile) {
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 151 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 40000) INSERT INTO ITEM SELECT i, 'Item ' || i, NULL, NULL "
+                        "FROM n"));
+    OpenQuery();
+    const QString path = folder_.Path(QStringLiteral("cancelled.pdf"));
+    bool shown = false;
+    InPreview([&](TReportPreview* preview) {
+        OnNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+            // Once the progress window is up, its Cancel.
+            auto* poll = new QTimer(preview);
+            QObject::connect(poll, &QTimer::timeout, [&, poll, preview] {
+                auto* progress = preview->findChild<QProgressDialog*>(
+                    QStringLiteral("ProgressDialog"));
+                if (!progress || !progress->isVisible()) return;
+                shown = progress->labelText().startsWith(QStringLiteral("Gravando o PDF"));
+                for (QPushButton* b : progress->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Cancelar")) b->click();
+                poll->stop();
+            });
+            poll->start(20);
+        });
+        Click(preview, "B_Save");
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(QDir(folder_.Path(QString())).entryList({QStringLiteral("*.pdf*")},
+                                                              QDir::Files).isEmpty());
+        Click(preview, "B_Next");
+        EXPECT_EQ(preview->CurrentPage(), 2);
     });
 }
 
