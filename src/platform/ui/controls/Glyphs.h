@@ -22,7 +22,8 @@ enum class TGlyphKind {
     Search,
     SelectAll,
     SelectNone,
-    SelectInvert
+    SelectInvert,
+    Refresh
 };
 
 void PaintGlyph(QPainter& painter, const QRectF& rect, TGlyphKind kind, bool enabled = true);
