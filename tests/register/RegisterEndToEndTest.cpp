@@ -99,6 +99,14 @@ QString CurrentRow(QWidget* screen) {
            grid->model()->index(row, 1).data().toString();
 }
 
+// The list follows the search box a moment after the last key: waits for the value, then
+// checks it (Qt's own QTRY_ macros report to QtTest, not to this test).
+#define EXPECT_SOON_EQ(actual, expected)                                                           \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, 5000);                       \
+        EXPECT_EQ(actual, expected);                                                               \
+    } while (false)
+
 QStringList Sorted(QStringList list) {
     list.sort();
     return list;
@@ -887,7 +895,7 @@ TEST_P(RegisterTest, TypingNarrowsTheListOnTheServerIgnoringCaseAndAccents) {
     ASSERT_TRUE(list);
     const QString everything = list->property("SQLText").toString();
     auto* count = Child<QLabel>(screen, "L_Contagem");
-    QTRY_COMPARE(count->text(), QStringLiteral("%1 registros").arg(stored.size()));
+    EXPECT_SOON_EQ(count->text(), QStringLiteral("%1 registros").arg(stored.size()));
     const QString cases[] = {QStringLiteral("deposito"), QStringLiteral("ÇÃO DE"),
                              QStringLiteral("d'água"), QStringLiteral("900"),
                              QStringLiteral("nada assim")};
@@ -896,10 +904,10 @@ TEST_P(RegisterTest, TypingNarrowsTheListOnTheServerIgnoringCaseAndAccents) {
         const QStringList expected = Holding(stored, typed);
         ASSERT_LT(expected.size(), stored.size());
         Search(screen, typed);
-        QTRY_COMPARE(Sorted(GridColumn(screen, 1)), Sorted(expected));
-        QTRY_COMPARE(count->text(), expected.size() == 1
-                                        ? QStringLiteral("1 registro")
-                                        : QStringLiteral("%1 registros").arg(expected.size()));
+        EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)), Sorted(expected));
+        EXPECT_SOON_EQ(count->text(), expected.size() == 1
+                                          ? QStringLiteral("1 registro")
+                                          : QStringLiteral("%1 registros").arg(expected.size()));
         // The server narrows the list: the typed text is bound, never part of the statement.
         const QString statement = list->property("SQLText").toString();
         EXPECT_NE(statement, everything);
@@ -909,13 +917,14 @@ TEST_P(RegisterTest, TypingNarrowsTheListOnTheServerIgnoringCaseAndAccents) {
     auto* box = Child<QLineEdit>(screen, "E_Localiza");
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(box->text().isEmpty());
-    QTRY_COMPARE(GridColumn(screen, 1).size(), stored.size());
+    EXPECT_SOON_EQ(GridColumn(screen, 1).size(), stored.size());
     EXPECT_TRUE(screen->isVisible());
     Child<QWidget>(screen, "DBGrid1")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), box);
     Search(screen, QStringLiteral("deposito"));
-    QTRY_COMPARE(GridColumn(screen, 1).size(), 2);
+    EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)),
+                   Sorted(Holding(stored, QStringLiteral("deposito"))));
     SaveScreenshot(screen, QStringLiteral("register-search"));
 }
 
@@ -926,7 +935,7 @@ TEST_P(RegisterTest, SortAndRefreshKeepTheSearchAndTheCurrentEntry) {
     const QStringList matching =
         Holding(Rows(QStringLiteral("select CODIGO_HISTORICO, DESCRICAO from QUIRA_FIS.HISTORICO")),
                 QStringLiteral("pagamento"));
-    QTRY_COMPARE(Sorted(GridColumn(screen, 1)), Sorted(matching));
+    EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)), Sorted(matching));
     const QString ferias = One(QStringLiteral("select CODIGO_HISTORICO from QUIRA_FIS.HISTORICO "
                                               "where DESCRICAO = 'PAGAMENTO DE FÉRIAS'"));
     SelectCode(screen, ferias);
@@ -955,8 +964,8 @@ TEST_P(RegisterTest, SortAndRefreshKeepTheSearchAndTheCurrentEntry) {
               Sorted(matching + QStringList{QStringLiteral("PAGAMENTO A VISTA")}));
     EXPECT_EQ(CurrentRow(screen), current);
     EXPECT_EQ(Child<QLineEdit>(screen, "E_Localiza")->text(), QStringLiteral("pagamento"));
-    QTRY_COMPARE(Child<QLabel>(screen, "L_Contagem")->text(),
-                 QStringLiteral("%1 registros").arg(matching.size() + 1));
+    EXPECT_SOON_EQ(Child<QLabel>(screen, "L_Contagem")->text(),
+                   QStringLiteral("%1 registros").arg(matching.size() + 1));
     // The current entry gone, the list starts at its top.
     Exec(QStringLiteral("delete from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = ") + ferias);
     ModalDriver::Click(screen, QStringLiteral("B_Atualiza"));
