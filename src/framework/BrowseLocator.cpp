@@ -79,7 +79,7 @@ bool BrowseLocator::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void BrowseLocator::RecountLater() {
-    counting_.start(0);
+    counting_.start(CountDelay);
 }
 
 void BrowseLocator::RecountNow() {

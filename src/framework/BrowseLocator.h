@@ -28,6 +28,9 @@ public:
     std::function<QString(qint64 count)> CountText;
     // Milliseconds after the last key before the list is narrowed.
     int Delay = 80;
+    // Milliseconds the count waits after the list changed: the list paints first, and keys
+    // typed meanwhile put it off.
+    int CountDelay = 250;
 
     // The list narrowed to what the box holds now (no wait).
     void ApplyNow();

@@ -58,10 +58,13 @@ QStringList Apply(const QStringList& lines, const std::vector<TColumn>& columns,
     if (typed.trimmed().isEmpty() || columns.empty()) return result;
     QStringList tests;
     for (const TColumn& c : columns) {
-        QString column = QuoteIdentifier(c.field);
-        if (c.numeric) column = QStringLiteral("TO_CHAR(") + column + QLatin1Char(')');
-        tests << QStringLiteral("TRANSLATE(UPPER(%1), %2, %3) LIKE :%4")
-                     .arg(column, QuoteString(kAccented), QuoteString(kPlain), Parameter());
+        const QString column = QuoteIdentifier(c.field);
+        // A number's digits have neither case nor accents.
+        if (c.numeric)
+            tests << QStringLiteral("TO_CHAR(%1) LIKE :%2").arg(column, Parameter());
+        else
+            tests << QStringLiteral("TRANSLATE(UPPER(%1), %2, %3) LIKE :%4")
+                         .arg(column, QuoteString(kAccented), QuoteString(kPlain), Parameter());
     }
     const int end = StatementEnd(result);
     result.insert(end, QStringLiteral(") LOCALIZA_ WHERE ") + tests.join(QStringLiteral(" OR ")) +
