@@ -1,5 +1,6 @@
 #include "BrowseLocator.h"
 
+#include "platform/base/Exception.h"
 #include "platform/db/TField.h"
 #include "platform/db/TFieldType.h"
 #include "platform/db/TQuery.h"
@@ -91,7 +92,14 @@ void BrowseLocator::RecountNow() {
     for (int i = 0; i < count.Params().Count(); ++i)
         if (const TParam* p = query_->Params().FindParam(count.Params()[i].Name()))
             count.Params()[i].SetValue(p->Value());
-    count.Open();
+    try {
+        count.Open();
+    } catch (const Exception&) {
+        // The count only adds to the list: when it cannot be read (a lost connection, which the
+        // list's next step reports) the line stays empty rather than raising a second error.
+        status_->SetCaption(QString());
+        return;
+    }
     const qint64 n = count.Fields(0)->AsInteger();
     status_->SetCaption(CountText ? CountText(n) : QString::number(n));
 }
