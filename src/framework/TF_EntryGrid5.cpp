@@ -1,5 +1,6 @@
 #include "TF_EntryGrid5.h"
 
+#include "BrowseLocator.h"
 #include "EnterNavigation.h"
 #include "FormTexts.h"
 #include "TitleSort.h"
@@ -12,6 +13,8 @@
 #include "platform/print/items/TReportLabel.h"
 #include "platform/ui/app/TApplication.h"
 #include "platform/ui/controls/TBevel.h"
+#include "platform/ui/controls/TEdit.h"
+#include "platform/ui/controls/TLabel.h"
 #include "platform/ui/controls/TMenuItem.h"
 #include "platform/ui/controls/TPanel.h"
 #include "platform/ui/controls/TPopupMenu.h"
@@ -30,6 +33,9 @@
 #include "transfer/ListExport.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
 #include <QScopeGuard>
 #include <memory>
 
@@ -116,6 +122,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     B_Pesquisa_Principal->SetVisible(false);
     B_Filtro =
         ToolButton(ToolBar1, "B_Filtro", "&Filtro", TGlyphKind::Filter, "Filtra os dados", true);
+    B_Atualiza = ToolButton(ToolBar1, "B_Atualiza", "A&tualiza", TGlyphKind::Refresh,
+                            "Lê a lista novamente (F5)", true);
     B_Print = ToolButton(ToolBar1, "B_Print", "&Imprime", TGlyphKind::Print,
                          "Imprime relatório de conferência", true);
     B_Exporta = ToolButton(ToolBar1, "B_Exporta", "E&xporta", TGlyphKind::Export,
@@ -134,6 +142,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
     B_Exporta->OnClick = [this](QObject* s) { B_ExportaClick(s); };
     B_Importa->OnClick = [this](QObject* s) { B_ImportaClick(s); };
+    B_Atualiza->OnClick = [this](QObject* s) { B_AtualizaClick(s); };
     B_Sair->OnClick = [this](QObject* s) { B_SairClick(s); };
 
     PopupMenu1 = new TPopupMenu(this, QStringLiteral("PopupMenu1"));
@@ -143,8 +152,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     Exclui1 = PopupMenu1->Add(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                               Qt::CTRL | Qt::Key_Delete);
     N1 = PopupMenu1->Add(QStringLiteral("N1"), QStringLiteral("-"));
-    Filtro1 =
-        PopupMenu1->Add(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), Qt::CTRL | Qt::Key_F);
+    // Ctrl+F is the search box's, as in every list with a search bar; the filter moves over.
+    Localizar1 = PopupMenu1->Add(QStringLiteral("Localizar1"), QStringLiteral("Locali&zar"),
+                                 Qt::CTRL | Qt::Key_F);
+    Filtro1 = PopupMenu1->Add(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                              Qt::CTRL | Qt::SHIFT | Qt::Key_F);
+    Atualiza1 =
+        PopupMenu1->Add(QStringLiteral("Atualiza1"), QStringLiteral("A&tualiza"), Qt::Key_F5);
     Imprime1 = PopupMenu1->Add(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
                                Qt::CTRL | Qt::Key_P);
     N2 = PopupMenu1->Add(QStringLiteral("N2"), QStringLiteral("-"));
@@ -155,7 +169,31 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     Filtro1->OnClick = [this](QObject* s) { Filtro1Click(s); };
     Imprime1->OnClick = [this](QObject* s) { Imprime1Click(s); };
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
+    Atualiza1->OnClick = [this](QObject* s) { Atualiza1Click(s); };
+    Localizar1->OnClick = [this](QObject* s) { Localizar1Click(s); };
     SetPopupMenu(PopupMenu1);
+
+    Panel_Localiza = new TPanel(this, QStringLiteral("Panel_Localiza"));
+    Panel_Localiza->SetAlign(TAlign::alTop);
+    Panel_Localiza->setFixedHeight(30);
+    L_Localiza =
+        new TLabel(Panel_Localiza, QStringLiteral("L_Localiza"), QStringLiteral("Locali&zar:"));
+    E_Localiza = new TEdit(Panel_Localiza, QStringLiteral("E_Localiza"));
+    E_Localiza->setPlaceholderText(QStringLiteral("Código ou descrição"));
+    E_Localiza->setClearButtonEnabled(true);
+    L_Localiza->SetFocusControl(E_Localiza);
+    auto* searchRow = new QHBoxLayout(Panel_Localiza);
+    searchRow->setContentsMargins(6, 3, 6, 3);
+    searchRow->addWidget(L_Localiza);
+    searchRow->addWidget(E_Localiza, 1);
+    Panel_Status = new TPanel(this, QStringLiteral("Panel_Status"));
+    Panel_Status->SetAlign(TAlign::alBottom);
+    Panel_Status->setFixedHeight(20);
+    L_Contagem = new TLabel(Panel_Status, QStringLiteral("L_Contagem"));
+    auto* statusRow = new QHBoxLayout(Panel_Status);
+    statusRow->setContentsMargins(6, 1, 6, 1);
+    statusRow->addWidget(L_Contagem);
+    statusRow->addStretch();
 
     MainTable = new TQuery(this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
@@ -199,6 +237,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
         {"B_Localiza", nullptr, "&Localiza", "En&contra", "&Find"},
         {"B_Pesquisa_Principal", nullptr, "&Pesquisa", nullptr, nullptr},
         {"B_Filtro", "Filtro1", "&Filtro", "&Filtro", "&Filter"},
+        {"B_Atualiza", "Atualiza1", "A&tualiza", "Ac&tualiza", "Re&fresh"},
         {"B_Print", "Imprime1", "&Imprime", "&Imprime", "&Print"},
         {"B_Exporta", nullptr, "E&xporta", "E&xporta", "Ex&port"},
         {"B_Importa", nullptr, "I&mporta", "I&mporta", "I&mport"},
@@ -213,6 +252,24 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     }
     t.AddMessage(QStringLiteral("IDS_0"), QStringLiteral("Listagem "), QStringLiteral("Listado"),
                  QStringLiteral("Report"));
+    t.AddCaption(QStringLiteral("Localizar1"), QStringLiteral("Locali&zar"),
+                 QStringLiteral("&Buscar"), QStringLiteral("Sear&ch"));
+    t.AddCaption(QStringLiteral("L_Localiza"), QStringLiteral("Locali&zar:"),
+                 QStringLiteral("&Buscar:"), QStringLiteral("Sear&ch:"));
+    t.AddMessage(QStringLiteral("Contagem1"), QStringLiteral("1 registro"),
+                 QStringLiteral("1 registro"), QStringLiteral("1 entry"));
+    t.AddMessage(QStringLiteral("Contagem"), QStringLiteral("%1 registros"),
+                 QStringLiteral("%1 registros"), QStringLiteral("%1 entries"));
+    t.AddMessage(QStringLiteral("DicaLocaliza"), QStringLiteral("Código ou descrição"),
+                 QStringLiteral("Código o descripción"), QStringLiteral("Code or description"));
+
+    localizador_ = new BrowseLocator(this, MainTable, E_Localiza, L_Contagem);
+    localizador_->CountText = [this](qint64 n) {
+        const TTranslation& tr = *siLang_F_EntryGrid5;
+        return n == 1 ? tr.GetText(QStringLiteral("Contagem1"))
+                      : tr.GetText(QStringLiteral("Contagem")).arg(QLocale().toString(n));
+    };
+    Panel_Localiza->setVisible(false);
     AddMessageDialogTexts(t);
 
     OnCreate = [this](QObject* s) { FormCreate(s); };
@@ -224,7 +281,14 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
 
 TF_EntryGrid5::~TF_EntryGrid5() = default;
 
-void TF_EntryGrid5::FormCreate(QObject*) {}
+void TF_EntryGrid5::FormCreate(QObject*) {
+    E_Localiza->setPlaceholderText(siLang_F_EntryGrid5->GetText(QStringLiteral("DicaLocaliza")));
+}
+
+void TF_EntryGrid5::SetCamposLocaliza(const QStringList& fields) {
+    localizador_->Fields = fields;
+    Panel_Localiza->setVisible(!fields.isEmpty());
+}
 
 void TF_EntryGrid5::FormShow(QObject*) {
     Q_Criterio_Filtro2->Open();
@@ -306,6 +370,21 @@ void TF_EntryGrid5::B_ExportaClick(QObject*) {
 
 void TF_EntryGrid5::B_ImportaClick(QObject*) {}
 
+void TF_EntryGrid5::B_AtualizaClick(QObject*) {
+    localizador_->ApplyNow();
+    localizador_->Refresh();
+}
+
+void TF_EntryGrid5::Atualiza1Click(QObject*) {
+    B_Atualiza->Click();
+}
+
+void TF_EntryGrid5::Localizar1Click(QObject*) {
+    if (!Panel_Localiza->isVisible()) return;
+    E_Localiza->setFocus(Qt::ShortcutFocusReason);
+    E_Localiza->selectAll();
+}
+
 void TF_EntryGrid5::Novo1Click(QObject*) {
     B_Novo->Click();
 }
@@ -329,7 +408,14 @@ void TF_EntryGrid5::CliqueTitulo(TColumn* Column) {
     if (!Column || !Column->Grid()->DataSource()) return;
     auto* query = qobject_cast<TQuery*>(Column->Grid()->DataSource()->DataSet());
     if (!query) return;
-    OrdenaPorTitulo(*query, Column->FieldName(), {}, TWhereMarkerRule::WhenTextHasNone);
+    localizador_->KeepingCurrent([&] {
+        OrdenaPorTitulo(*query, Column->FieldName(), {}, TWhereMarkerRule::WhenTextHasNone);
+    });
+    // The title shows the order the list now has (a title click always sorts ascending).
+    if (auto* grid = qobject_cast<QTableView*>(Column->Grid())) {
+        grid->horizontalHeader()->setSortIndicatorShown(true);
+        grid->horizontalHeader()->setSortIndicator(Column->Index(), Qt::AscendingOrder);
+    }
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(TcxGridTableView* pGrid, TcxGridDBColumn*) {
@@ -348,12 +434,15 @@ void TF_EntryGrid5::CliqueTituloCxGrid(TcxGridTableView* pGrid, TcxGridDBColumn*
 
 void TF_EntryGrid5::MainTableAfterOpen(TDataSet*) {
     Ativa_Desativa_Botoes();
+    localizador_->RecountLater();
 }
 void TF_EntryGrid5::MainTableAfterPost(TDataSet*) {
     Ativa_Desativa_Botoes();
+    localizador_->RecountLater();
 }
 void TF_EntryGrid5::MainTableAfterDelete(TDataSet*) {
     Ativa_Desativa_Botoes();
+    localizador_->RecountLater();
 }
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes() {

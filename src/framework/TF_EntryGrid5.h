@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <memory>
 
+class BrowseLocator;
 class TBevel;
 class TColumn;
 class TDBGrid;
 class TDataSet;
 class TDataSource;
+class TEdit;
 class TF_FiltroGlobal2;
+class TLabel;
 class TMenuItem;
 class TPanel;
 class TPopupMenu;
@@ -52,6 +55,7 @@ public:
     TSpeedButton* B_Localiza = nullptr;
     TSpeedButton* B_Pesquisa_Principal = nullptr;
     TSpeedButton* B_Filtro = nullptr;
+    TSpeedButton* B_Atualiza = nullptr;
     TSpeedButton* B_Print = nullptr;
     // Spreadsheets: the list out, and (on a screen that supports it) entries in.
     TSpeedButton* B_Exporta = nullptr;
@@ -65,9 +69,18 @@ public:
     TMenuItem* Exclui1 = nullptr;
     TMenuItem* N1 = nullptr;
     TMenuItem* Filtro1 = nullptr;
+    TMenuItem* Atualiza1 = nullptr;
+    TMenuItem* Localizar1 = nullptr;
     TMenuItem* Imprime1 = nullptr;
     TMenuItem* N2 = nullptr;
     TMenuItem* Sair1 = nullptr;
+
+    // Above the grid: the search as the user types; under it: how many entries are listed.
+    TPanel* Panel_Localiza = nullptr;
+    TLabel* L_Localiza = nullptr;
+    TEdit* E_Localiza = nullptr;
+    TPanel* Panel_Status = nullptr;
+    TLabel* L_Contagem = nullptr;
 
     TQuery* MainTable = nullptr;
     TDataSource* DS_MainTable = nullptr;
@@ -101,6 +114,8 @@ public:
     virtual void B_ExportaClick(QObject* sender);
     // A screen that imports shows B_Importa and does the import here.
     virtual void B_ImportaClick(QObject* sender);
+    // Reads the list again keeping the filter, the sort, the search and the current entry.
+    virtual void B_AtualizaClick(QObject* sender);
 
     void Novo1Click(QObject* sender);
     void Altera1Click(QObject* sender);
@@ -108,6 +123,13 @@ public:
     void Filtro1Click(QObject* sender);
     void Imprime1Click(QObject* sender);
     void Sair1Click(QObject* sender);
+    void Atualiza1Click(QObject* sender);
+    // Puts the focus in the search box, its text selected.
+    void Localizar1Click(QObject* sender);
+
+    // The fields the search box looks in (a derived screen sets them; none hides the box).
+    void SetCamposLocaliza(const QStringList& fields);
+    BrowseLocator* Localizador() const { return localizador_; }
 
     // Title clicks: a plain grid's column, or a table view's focused column (toggling the
     // direction).
@@ -128,6 +150,7 @@ private:
     class TListaLink;
     std::unique_ptr<TListaLink> listaLink_;
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
+    BrowseLocator* localizador_ = nullptr;
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;

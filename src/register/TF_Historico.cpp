@@ -70,6 +70,7 @@ TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
     MainTable->BeforePost = [this](TDataSet* ds) { MainTableBeforePost(ds); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     DBGrid1->OnDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
+    SetCamposLocaliza({QStringLiteral("Código"), QStringLiteral("Descrição")});
 
     siLang_F_Historico = new TTranslation(this, QStringLiteral("siLang_F_Historico"));
     siLang_F_Historico->AddCaption(QString(), QStringLiteral("Histórico"),

@@ -85,6 +85,57 @@ void Type(QWidget* window, const char* name, const QString& text) {
     if (!text.isEmpty()) QTest::keyClicks(edit, text);
 }
 
+// A text as the search box compares it: capitals, accents dropped (written here with
+// Unicode's decomposition, apart from the module's way).
+QString Plain(const QString& text) {
+    QString plain;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) plain += c;
+    return plain.toUpper();
+}
+
+// The row the grid has current: "code|description".
+QString CurrentRow(QWidget* screen) {
+    auto* grid = Child<QAbstractItemView>(screen, "DBGrid1");
+    const int row = grid->currentIndex().row();
+    return grid->model()->index(row, 0).data().toString() + QLatin1Char('|') +
+           grid->model()->index(row, 1).data().toString();
+}
+
+// The list follows the search box a moment after the last key: waits for the value, then
+// checks it (Qt's own QTRY_ macros report to QtTest, not to this test).
+#define EXPECT_SOON_EQ(actual, expected)                                                           \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, 5000);                       \
+        EXPECT_EQ(actual, expected);                                                               \
+    } while (false)
+
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// Types into the search box as a user does, leaving the focus there.
+void Search(QWidget* screen, const QString& text) {
+    auto* box = Child<QLineEdit>(screen, "E_Localiza");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    // Key by key; a letter with no key of its own comes as the text of a key press.
+    for (const QChar c : text)
+        if (c.unicode() < 128)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), {});
+}
+
+void ClickTitle(QWidget* screen, int section) {
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(section) + 20, titles->height() / 2));
+}
+
 } // namespace
 
 class RegisterTest : public ModuleHostFixture {
@@ -989,6 +1040,107 @@ TEST_P(RegisterTest, AUserWhoMayNotInsertCannotImport) {
     EXPECT_TRUE(button->isVisible());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(Child<QWidget>(screen, "B_Exporta")->isEnabled());
+}
+
+// Entries whose code or description holds the text, ignoring case and accents, as the
+// database holds them: "code|description".
+QStringList Holding(const QStringList& rows, const QString& typed) {
+    QStringList found;
+    for (const QString& row : rows)
+        if (Plain(row.section(QLatin1Char('|'), 0, 0)).contains(Plain(typed)) ||
+            Plain(row.section(QLatin1Char('|'), 1)).contains(Plain(typed)))
+            found << row.section(QLatin1Char('|'), 1);
+    return found;
+}
+
+TEST_P(RegisterTest, TypingNarrowsTheListOnTheServerIgnoringCaseAndAccents) {
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9001, 9001, "
+                        "'D''ÁGUA DEPÓSITO', 'A', 0)"));
+    const QStringList stored =
+        Rows(QStringLiteral("select CODIGO_HISTORICO, DESCRICAO from QUIRA_FIS.HISTORICO"));
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    QObject* list = screen->findChild<QObject*>(QStringLiteral("MainTable"));
+    ASSERT_TRUE(list);
+    const QString everything = list->property("SQLText").toString();
+    auto* count = Child<QLabel>(screen, "L_Contagem");
+    EXPECT_SOON_EQ(count->text(), QStringLiteral("%1 registros").arg(stored.size()));
+    const QString cases[] = {QStringLiteral("deposito"), QStringLiteral("ÇÃO DE"),
+                             QStringLiteral("d'água"), QStringLiteral("900"),
+                             QStringLiteral("nada assim")};
+    for (const QString& typed : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        const QStringList expected = Holding(stored, typed);
+        ASSERT_LT(expected.size(), stored.size());
+        Search(screen, typed);
+        EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)), Sorted(expected));
+        EXPECT_SOON_EQ(count->text(), expected.size() == 1
+                                          ? QStringLiteral("1 registro")
+                                          : QStringLiteral("%1 registros").arg(expected.size()));
+        // The server narrows the list: the typed text is bound, never part of the statement.
+        const QString statement = list->property("SQLText").toString();
+        EXPECT_NE(statement, everything);
+        EXPECT_FALSE(statement.contains(typed, Qt::CaseInsensitive));
+    }
+    // Escape empties the box and brings the whole list back; Ctrl+F comes back to the box.
+    auto* box = Child<QLineEdit>(screen, "E_Localiza");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_SOON_EQ(GridColumn(screen, 1).size(), stored.size());
+    EXPECT_TRUE(screen->isVisible());
+    Child<QWidget>(screen, "DBGrid1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    Search(screen, QStringLiteral("deposito"));
+    EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)),
+                   Sorted(Holding(stored, QStringLiteral("deposito"))));
+    SaveScreenshot(screen, QStringLiteral("register-search"));
+}
+
+TEST_P(RegisterTest, SortAndRefreshKeepTheSearchAndTheCurrentEntry) {
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    Search(screen, QStringLiteral("pagamento"));
+    const QStringList matching =
+        Holding(Rows(QStringLiteral("select CODIGO_HISTORICO, DESCRICAO from QUIRA_FIS.HISTORICO")),
+                QStringLiteral("pagamento"));
+    EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)), Sorted(matching));
+    const QString ferias = One(QStringLiteral("select CODIGO_HISTORICO from QUIRA_FIS.HISTORICO "
+                                              "where DESCRICAO = 'PAGAMENTO DE FÉRIAS'"));
+    SelectCode(screen, ferias);
+    const QString current = ferias + QStringLiteral("|PAGAMENTO DE FÉRIAS");
+    ASSERT_EQ(CurrentRow(screen), current);
+
+    // A title click sorts what the search left, shows the direction, keeps the entry current.
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    ClickTitle(screen, 1);
+    EXPECT_EQ(GridColumn(screen, 1), Sorted(matching));
+    EXPECT_TRUE(grid->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(CurrentRow(screen), current);
+
+    // Another workstation adds an entry: F5 shows it, in order, with the same entry current;
+    // the toolbar button does the same.
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9002, 9002, "
+                        "'PAGAMENTO A VISTA', 'A', 0)"));
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9003, 9003, "
+                        "'OUTRA COISA', 'A', 0)"));
+    QTest::keyClick(grid, Qt::Key_F5);
+    EXPECT_EQ(GridColumn(screen, 1),
+              Sorted(matching + QStringList{QStringLiteral("PAGAMENTO A VISTA")}));
+    EXPECT_EQ(CurrentRow(screen), current);
+    EXPECT_EQ(Child<QLineEdit>(screen, "E_Localiza")->text(), QStringLiteral("pagamento"));
+    EXPECT_SOON_EQ(Child<QLabel>(screen, "L_Contagem")->text(),
+                   QStringLiteral("%1 registros").arg(matching.size() + 1));
+    // The current entry gone, the list starts at its top.
+    Exec(QStringLiteral("delete from QUIRA_FIS.HISTORICO where CODIGO_HISTORICO = ") + ferias);
+    ModalDriver::Click(screen, QStringLiteral("B_Atualiza"));
+    EXPECT_FALSE(GridColumn(screen, 1).contains(QStringLiteral("PAGAMENTO DE FÉRIAS")));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);

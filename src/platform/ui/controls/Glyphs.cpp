@@ -110,6 +110,17 @@ void Draw(GlyphPainter& g, TGlyphKind kind) {
         g.Page(1, 10);
         g.Magnifier(QPointF(9, 8.5), 3.3, QColor(200, 230, 255));
         break;
+    case TGlyphKind::Refresh: {
+        // Two arcs chasing each other: the list read again.
+        g.Pen(QColor(20, 110, 40), 1.8);
+        p.drawArc(QRectF(3, 3, 10, 10), 30 * 16, 150 * 16);
+        p.drawArc(QRectF(3, 3, 10, 10), 210 * 16, 150 * 16);
+        g.NoPen();
+        g.Brush(QColor(20, 110, 40));
+        p.drawPolygon(QPolygonF({QPointF(1.2, 6.5), QPointF(5.2, 6.5), QPointF(3.2, 9.8)}));
+        p.drawPolygon(QPolygonF({QPointF(14.8, 9.5), QPointF(10.8, 9.5), QPointF(12.8, 6.2)}));
+        break;
+    }
     case TGlyphKind::Search:
         g.Magnifier(QPointF(6.5, 6.5), 4.5, QColor(190, 225, 255));
         break;

@@ -24,7 +24,8 @@ enum class TGlyphKind {
     SelectNone,
     SelectInvert,
     Export,
-    Import
+    Import,
+    Refresh
 };
 
 void PaintGlyph(QPainter& painter, const QRectF& rect, TGlyphKind kind, bool enabled = true);

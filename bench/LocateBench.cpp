@@ -1,0 +1,182 @@
+// The register's search box over a generated register, driven as a user drives it: a word
+// typed key by key into E_Localiza, timed from the last key until the grid shows the
+// narrowed list painted. Against the engine running the statement the screen ran (taken
+// from the connection's trace, with its bound value) and stepping as many rows as the first
+// screen shows; the goal is the list following within 150 ms of the last key. Medians of
+// several passes, for a word that many entries hold, one that few hold and one that none do.
+//
+//   build/bench/bench_locate [entries]      (default 1,000,000)
+#include "quira_connection.h"
+#include "server/RegisterGenerator.h"
+
+#include "BenchData.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "bench_locate: %s\n", what);
+    std::exit(1);
+}
+
+struct TCapture {
+    bool on = false;
+    std::vector<std::string> statements;
+};
+
+int OnTrace(unsigned, void* context, void* stmt, void* text) {
+    auto* capture = static_cast<TCapture*>(context);
+    if (!capture->on || std::string_view(static_cast<const char*>(text)).starts_with("--"))
+        return 0;
+    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    capture->statements.emplace_back(expanded ? expanded : static_cast<const char*>(text));
+    sqlite3_free(expanded);
+    return 0;
+}
+
+// The engine on its own: the list's statement (the first one the step ran) stepped up to
+// `rows` rows with every column read.
+double Engine(sqlite3* db, const std::string& sql, int rows) {
+    const auto t0 = Clock::now();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        Fail(sqlite3_errmsg(db));
+    long long checksum = 0;
+    int rc = SQLITE_ROW;
+    for (int n = 0; n < rows && (rc = sqlite3_step(stmt)) == SQLITE_ROW; ++n)
+        checksum += BenchData::RowChecksum(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return BenchData::Seconds(t0) + double(checksum & 1) * 0;
+}
+
+template <class T = QWidget> T* Child(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child) Fail(name);
+    return child;
+}
+
+int VisibleRows(QTableView* grid) {
+    const int last = grid->rowAt(grid->viewport()->height() - 1);
+    return last < 0 ? grid->model()->rowCount() : last + 1;
+}
+
+QWidget* OpenScreen(void (*open)(void*, unsigned char)) {
+    open(nullptr, 0);
+    QWidget* screen = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_Historico") && w->isVisible()) screen = w;
+    if (!screen) Fail("the register did not open");
+    for (int i = 0; i < 100000 && !(screen->windowHandle() && screen->windowHandle()->isExposed());
+         ++i)
+        QApplication::processEvents();
+    return screen;
+}
+
+// Whether the grid shows the list for the word: its first row holds it, or no row when
+// nothing should.
+bool Follows(QTableView* grid, const QString& word, bool none) {
+    if (none) return grid->model()->rowCount() == 0;
+    return grid->model()->rowCount() > 0 &&
+           grid->model()->index(0, 1).data().toString().contains(word, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 entries = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
+    if (entries < 1) Fail("usage: bench_locate [entries]");
+    QTemporaryDir dir;
+    QuiraConnection* connection = nullptr;
+    char error[512] = "";
+    if (quira_connection_open(dir.filePath(QStringLiteral("large.db")).toUtf8().constData(),
+                              QUIRA_OPEN_CREATE, &connection, error, sizeof error) != QUIRA_OK)
+        Fail(error);
+    auto* db = static_cast<sqlite3*>(connection->native);
+    TRegisterGenerator::Add(db, entries);
+    void* library = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library) Fail(dlerror());
+    auto dbSync =
+        reinterpret_cast<void (*)(void*, QuiraConnection*, void*)>(dlsym(library, "DBSync"));
+    auto open = reinterpret_cast<void (*)(void*, unsigned char)>(dlsym(library, "Ex_F_Historico"));
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
+    if (!dbSync || !open || !libExit) Fail("the module lacks its exports");
+    dbSync(nullptr, connection, nullptr);
+    TCapture capture;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, OnTrace, &capture);
+
+    QWidget* screen = OpenScreen(open);
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    auto* box = Child<QLineEdit>(screen, "E_Localiza");
+    const struct {
+        const char* label;
+        QString word;
+        bool none;
+    } words[] = {{"many hold it", QStringLiteral("pagamento"), false},
+                 {"few hold it", QStringLiteral("estorno"), false},
+                 {"none holds it", QStringLiteral("zzqy"), true}};
+    const int passes = 6;
+    std::printf("%lld entries; from the last key to the list painted; medians of %d passes, ms\n",
+                entries, passes - 1);
+    std::printf("%-16s %10s %10s %8s %10s\n", "word", "screen", "engine", "ratio", "goal 150");
+    for (const auto& w : words) {
+        std::vector<double> screenTimes, engineTimes;
+        for (int pass = 0; pass < passes; ++pass) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Escape);
+            QApplication::processEvents();
+            for (int i = 0; i + 1 < w.word.size(); ++i)
+                QTest::keyClick(box, w.word.at(i).toLatin1());
+            capture.statements.clear();
+            capture.on = true;
+            QTest::keyClick(box, w.word.back().toLatin1());
+            const auto last = Clock::now();
+            while (!Follows(grid, w.word, w.none)) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (BenchData::Seconds(last) > 30) Fail("the list did not follow the search box");
+            }
+            grid->viewport()->repaint();
+            const double screenTime = BenchData::Seconds(last);
+            capture.on = false;
+            // The list's statement is the one that binds the typed word.
+            std::string list;
+            for (const std::string& sql : capture.statements)
+                if (sql.find("LOCALIZA") != std::string::npos && list.empty() &&
+                    sql.find("COUNT(") == std::string::npos)
+                    list = sql;
+            if (list.empty()) Fail("the list's statement did not run");
+            if (getenv("LOCATE_SQL") && pass == 0) std::printf("%s\n", list.c_str());
+            const double engineTime = Engine(db, list, std::max(VisibleRows(grid), 1));
+            if (pass == 0) continue; // warms the file cache
+            screenTimes.push_back(screenTime);
+            engineTimes.push_back(engineTime);
+        }
+        const double s = BenchData::Median(screenTimes) * 1000;
+        const double e = BenchData::Median(engineTimes) * 1000;
+        std::printf("%-16s %10.1f %10.1f %8.2f %10.2f\n", w.label, s, e, s / e, s / 150);
+    }
+    libExit();
+    dlclose(library);
+    quira_connection_close(connection);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "search/LocateStatement.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class TEdit;
+class TLabel;
+class TQuery;
+
+// What a browse screen adds to its main query as the user works the list: the typed
+// search (narrowed on the server a moment after the last key), reading the list again, and
+// the count of the entries it holds. Each keeps the current entry when it is still listed,
+// found by the value of the query's first field.
+class BrowseLocator : public QObject {
+    Q_OBJECT
+
+public:
+    // The count's text gets the number as %1 (one entry: singular).
+    BrowseLocator(QObject* owner, TQuery* query, TEdit* edit, TLabel* status);
+
+    // The fields the typed text is looked for in.
+    QStringList Fields;
+    std::function<QString(qint64 count)> CountText;
+    // Milliseconds after the last key before the list is narrowed.
+    int Delay = 80;
+    // Milliseconds the count waits after the list changed: the list paints first, and keys
+    // typed meanwhile put it off.
+    int CountDelay = 250;
+
+    // The list narrowed to what the box holds now (no wait).
+    void ApplyNow();
+    // Reads the list again as it stands: filter, sort and search kept.
+    void Refresh();
+    // Runs a change that reopens the query and makes the entry current before it current
+    // again when it is still listed.
+    void KeepingCurrent(const std::function<void()>& reopen);
+    // Counts the list's entries a moment later, once the screen has painted.
+    void RecountLater();
+    void RecountNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    std::vector<LocateStatement::TColumn> Columns() const;
+
+    TQuery* query_;
+    QPointer<TEdit> edit_;
+    QPointer<TLabel> status_;
+    QTimer typing_;
+    QTimer counting_;
+};
