@@ -49,6 +49,16 @@ int quira_connection_open(const char* path, int flags, QuiraConnection** connect
 /* Closes the connection and frees the struct; NULL is allowed. */
 void quira_connection_close(QuiraConnection* connection);
 
+/* Connects a connection that the server ended (a restart, the network: its statements fail
+ * with "A conexão com o servidor foi perdida...") again, with the settings it was opened
+ * with; a connection that still works is left as it is. native keeps its value: a module
+ * bound to the handle notices the new session at its next statement and binds to it again.
+ * The new session starts as after quira_connection_open (no company, restrictions or role):
+ * whoever set them sets them again (a module restores what it saw when it was bound). An
+ * error means the server did not take the connection yet; the call may be repeated. A
+ * file of the embedded engine is never lost: nothing to do. */
+int quira_connection_reconnect(QuiraConnection* connection, char* error, size_t error_size);
+
 /* The session's current company (QUIRA.PKG_QUIRA.GET_EMPRESA). */
 int quira_connection_set_company(QuiraConnection* connection, double company, char* error,
                                  size_t error_size);

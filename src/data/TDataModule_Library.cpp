@@ -5,6 +5,7 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/app/Guard.h"
 #include "platform/ui/dialogs/TLanguageDispatcher.h"
@@ -35,6 +36,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     Database1->Params().SetText(
         QStringLiteral("ENGINE=QUIRA\nPATH=quira-dev.db\nDEFAULT COMPANY=1\n"));
     Database1->AfterConnect = [this](TDatabase* db) { Database1AfterConnect(db); };
+    Database1->AfterReconnect = [this](TDatabase* db) { Database1AfterReconnect(db); };
 
     cxLocalizer = new TcxLocalizer(this, QStringLiteral("cxLocalizer"));
 }
@@ -77,19 +79,58 @@ void TDataModule_Library::SetEmpresa(double codigoEmpresa) {
     q->ExecSQL();
 }
 
-void TDataModule_Library::Database1AfterConnect(TDatabase* database) {
+void TDataModule_Library::HabilitaPapel(bool obrigatorio) {
     const QString role = ModuleSettings::RoleName();
     const QString password = ModuleSettings::RolePassword();
-    if (password.isEmpty())
+    if (password.isEmpty()) {
+        if (!obrigatorio) return;
         throw EDatabaseError(
             QStringLiteral("A senha do papel %1 não está configurada (variável de ambiente "
                            "QUIRA_ROLE_PASSWORD ou arquivo de configurações do módulo)")
                 .arg(role));
+    }
     // The password travels as a bound value, never inside the statement's text.
     auto role_ =
         NovaQuery(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY :senha"));
     role_->ParamByName(QStringLiteral("senha")).SetAsString(password);
     role_->ExecSQL();
+}
+
+void TDataModule_Library::GuardaSessao() {
+    auto q = NovaQuery(QStringLiteral(
+        "select QUIRA.PKG_QUIRA.GET_EMPRESA EMPRESA, QUIRA.PKG_QUIRA.get_NO_INSERT NO_INSERT, "
+        "QUIRA.PKG_QUIRA.get_NO_UPDATE NO_UPDATE, QUIRA.PKG_QUIRA.get_NO_DELETE NO_DELETE "
+        "from DUAL"));
+    q->Open();
+    auto value = [&q](const char* name) {
+        TField* f = q->FieldByName(QString::fromLatin1(name));
+        return f->IsNull() ? QVariant() : QVariant(f->AsString());
+    };
+    sessao_ = {true, value("EMPRESA"), value("NO_INSERT"), value("NO_UPDATE"), value("NO_DELETE")};
+}
+
+void TDataModule_Library::Database1AfterReconnect(TDatabase*) {
+    // The host enables the role only when a password is configured; so does this.
+    HabilitaPapel(false);
+    if (!sessao_.lida) return;
+    // As text, as the routines read a PL/SQL NUMBER given as text: the value comes back as
+    // it was read.
+    if (!sessao_.empresa.isNull()) {
+        auto q = NovaQuery(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(:empresa); END;"));
+        q->ParamByName(QStringLiteral("empresa")).SetAsString(sessao_.empresa.toString());
+        q->ExecSQL();
+    }
+    auto q = NovaQuery(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_RESTRICOES(:insere, :altera, "
+                                      ":exclui); END;"));
+    const std::pair<const char*, const QVariant&> restricoes[] = {
+        {"insere", sessao_.noInsert}, {"altera", sessao_.noUpdate}, {"exclui", sessao_.noDelete}};
+    for (const auto& [name, value] : restricoes)
+        q->ParamByName(QString::fromLatin1(name)).SetValue(value);
+    q->ExecSQL();
+}
+
+void TDataModule_Library::Database1AfterConnect(TDatabase* database) {
+    HabilitaPapel(true);
 
     NovaQuery(QStringLiteral("BEGIN QUIRA.SET_NLS_PARAMETERS; END;"))->ExecSQL();
 

@@ -4,6 +4,7 @@
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "data/U_QUIRA.h"
 #include "platform/base/Exception.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/app/TApplication.h"
@@ -114,7 +115,16 @@ void TF_Erro::MostraMensagem(const QString& message) {
 
 void TF_Erro::Exibe(const QString& message) {
     sMensagemTecnica = message;
-    QString texto;
+    Memo1->SetLines({TextoParaOUsuario(message)});
+    ShowModal();
+}
+
+QString TF_Erro::TextoParaOUsuario(const QString& message) {
+    // A connection the server ended cannot answer: asking it would only put its own failure
+    // (or a wait for the server) in place of this one, whose text says it in the user's
+    // words.
+    const TDatabase* database = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    if (database && database->Lost()) return message;
     try {
         // Owned by the dialog, and gone before the dialog shows, whatever the lookup did.
         std::unique_ptr<TQuery> consulta = std::make_unique<TQuery>(this);
@@ -124,14 +134,12 @@ void TF_Erro::Exibe(const QString& message) {
         consulta->ParamByName(QStringLiteral("1")).SetAsString(message);
         consulta->Open();
         TField* mensagem = consulta->FieldByName(QStringLiteral("mensagem"));
-        texto = mensagem->IsNull() ? QString() : mensagem->AsString();
+        return mensagem->IsNull() ? QString() : mensagem->AsString();
     } catch (const Exception&) {
         // Without the server's text (no connection, the lookup failed) the user still
         // reads what happened.
-        texto = message;
+        return message;
     }
-    Memo1->SetLines({texto});
-    ShowModal();
 }
 
 void TF_Erro::MostraInconsistencias() {

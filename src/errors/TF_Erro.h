@@ -43,6 +43,9 @@ public:
 private:
     void MostraMensagem(const QString& message);
     void Exibe(const QString& message);
+    // What the message table says for the error; the error's own text when it cannot be
+    // asked.
+    QString TextoParaOUsuario(const QString& message);
     void MostraInconsistencias();
 
     std::deque<QString> pendentes_; // errors waiting for the dialog to close

@@ -70,6 +70,19 @@ void Sync(QuiraConnection* handle) {
     db->SetHandle(engine, nullptr);
     db->Params().SetText(parameters);
     db->SetHandle(engine, handle->native);
+    // A session the server ends is connected again through the host's handle, the same
+    // pointer, and set up as the host left it.
+    db->ReconnectHandle = [handle](TDatabase*) -> void* {
+        char error[512] = "";
+        if (quira_connection_reconnect(handle, error, sizeof error) != QUIRA_OK)
+            throw EDatabaseError(
+                QStringLiteral("A conexão com o servidor foi perdida e ainda não pôde ser refeita "
+                               "(%1); os valores digitados continuam na tela. Tente de novo em "
+                               "instantes.")
+                    .arg(QString::fromUtf8(error)));
+        return handle->native;
+    };
+    DataModule_Library->GuardaSessao();
 
     bool ok = false;
     int language = db->Params().Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);

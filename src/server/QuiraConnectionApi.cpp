@@ -148,6 +148,13 @@ void quira_connection_close(QuiraConnection* connection) {
     delete connection;
 }
 
+int quira_connection_reconnect(QuiraConnection* connection, char* error, size_t error_size) {
+    return Guard(connection, error, error_size, [](QuiraConnection* c) {
+        // A file does not go away.
+        if (IsPostgres(c)) SuiteTarget::Reconnect(Postgres(c));
+    });
+}
+
 int quira_connection_set_company(QuiraConnection* connection, double company, char* error,
                                  size_t error_size) {
     return Guard(connection, error, error_size, [&](QuiraConnection* c) {

@@ -91,4 +91,16 @@ PgApi::TConnHandle OpenServer(const QString& conninfo, bool create, bool demo) {
     return conn;
 }
 
+void Reconnect(PGconn* conn) {
+    if (PQstatus(conn) != CONNECTION_BAD) return;
+    // The same object, so that whoever holds the pointer (a module bound to it) keeps a valid
+    // one; libpq keeps the settings, the password included, and the notice handler.
+    PQreset(conn);
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw EDatabaseError(QStringLiteral("Não foi possível conectar de novo ao servidor: %1")
+                                 .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    TPgConnection::LimitLockWait(conn);
+    StartSession(conn);
+}
+
 } // namespace SuiteTarget

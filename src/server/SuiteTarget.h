@@ -21,5 +21,10 @@ void StartSession(PGconn* conn);
 // session set up for the suite. With create, the suite's objects are made or upgraded first
 // (a superuser's work), and with demo the demo rows go into an empty register.
 PgApi::TConnHandle OpenServer(const QString& conninfo, bool create, bool demo);
+// Connects a server connection that was lost (a restart, the network) again, with the
+// settings it was opened with and the same PGconn, and sets its new session up as
+// OpenServer does; a connection that is not lost is left as it is. Throws when the server
+// does not take it.
+void Reconnect(PGconn* conn);
 
 } // namespace SuiteTarget

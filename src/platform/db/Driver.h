@@ -63,6 +63,13 @@ public:
 
     virtual std::unique_ptr<IDriverStatement> Prepare(const QString& sql) = 0;
 
+    // Whether the session this object set up still serves it. Lost: the server ended it (a
+    // restart, the network) and the handle is down. Renewed: the handle was connected again,
+    // to a new session that this object did not set up (its prepared statements, cursors and
+    // settings are not there). An engine whose handle cannot go away is always Live.
+    enum class TLink { Live, Lost, Renewed };
+    virtual TLink Link() const { return TLink::Live; }
+
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;

@@ -3,12 +3,19 @@
 #include "EDatabaseError.h"
 #include "TDataSet.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
 std::vector<TDatabase*>& Registry() {
     static std::vector<TDatabase*> databases;
     return databases;
+}
+// The caller's transaction went with the session before it committed.
+EDatabaseError LostTransaction() {
+    return EDatabaseError(
+        QStringLiteral("A conexão com o servidor foi perdida durante a gravação; nada dela foi "
+                       "gravado. Os valores digitados continuam na tela: grave de novo."));
 }
 } // namespace
 
@@ -71,37 +78,98 @@ void TDatabase::Close() {
     CloseDataSets();
     connection_.reset();
     adopted_ = false;
+    transactionOpen_ = false;
 }
 
 void TDatabase::SetHandle(const QString& engine, void* native) {
     if (Connected()) Close();
+    restorePending_ = false;
     if (!native) return;
     Install(DriverRegistry::Adopt(engine, native, driverName_), true);
+    engine_ = engine;
+}
+
+bool TDatabase::Lost() const {
+    return connection_ && connection_->Link() == IDriverConnection::TLink::Lost;
 }
 
 IDriverConnection& TDatabase::Connection() {
     if (!connection_) Open();
+    if (!reconnecting_ &&
+        (restorePending_ || connection_->Link() != IDriverConnection::TLink::Live)) {
+        // The caller's transaction went with the session: none of its statements may run on
+        // a new one (they would stand alone, committed each by itself). It fails until the
+        // caller rolls it back; nothing of it was committed.
+        if (transactionOpen_) throw LostTransaction();
+        Reconnect();
+    }
     return *connection_;
+}
+
+// A connection whose session the server ended is connected again here, before the next
+// statement runs, and never in the middle of one: the statement or transaction that met the
+// loss has failed and said so, and nothing of it is run again. Inside a transaction the
+// session took the uncommitted work with it, and a COMMIT under way may or may not have
+// taken effect: replaying either could write twice or write what the user was told failed.
+// Only a read outside any transaction, which cannot have changed anything, may be run again
+// by its caller once this has connected.
+void TDatabase::Reconnect() {
+    reconnecting_ = true;
+    const auto done = qScopeGuard([this] { reconnecting_ = false; });
+    if (!adopted_) {
+        // Our own connection: made anew from the parameters, and AfterConnect sets the
+        // session up as at the start. Until that works there is no connection.
+        connection_.reset();
+        Open();
+        return;
+    }
+    void* native = connection_->NativeHandle();
+    if (connection_->Link() == IDriverConnection::TLink::Lost) {
+        // Still down: only the host's way can connect it (without one, the statement says
+        // the connection was lost).
+        if (!ReconnectHandle) return;
+        native = ReconnectHandle(this);
+    }
+    if (connection_->Link() != IDriverConnection::TLink::Live) {
+        // The handle serves a new session: bound again, since what the old object prepared
+        // is not there. Open results keep the rows they read.
+        auto renewed = DriverRegistry::Adopt(engine_, native, driverName_);
+        connection_.reset();
+        Install(std::move(renewed), true);
+        restorePending_ = true;
+    }
+    if (restorePending_ && AfterReconnect) AfterReconnect(this);
+    restorePending_ = false;
 }
 
 void TDatabase::StartTransaction() {
     Connection().StartTransaction();
+    transactionOpen_ = true;
 }
 
 void TDatabase::Commit() {
     if (!InTransaction())
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para confirmar"));
+    transactionOpen_ = false;
+    // A new session on the handle never saw the transaction: its COMMIT would say nothing.
+    if (connection_->Link() == IDriverConnection::TLink::Renewed) throw LostTransaction();
     connection_->Commit();
 }
 
 void TDatabase::Rollback() {
     if (!InTransaction())
         throw EDatabaseError(QStringLiteral("Nenhuma transação ativa para desfazer"));
-    connection_->Rollback();
+    transactionOpen_ = false;
+    // A session that is gone rolled it back itself.
+    if (connection_->Link() == IDriverConnection::TLink::Live) connection_->Rollback();
 }
 
 bool TDatabase::InTransaction() const {
-    return connection_ && connection_->InTransaction();
+    if (!connection_) return false;
+    // Until the caller ends it, a transaction the server ended with its session stays open
+    // here, so that the caller rolls it back rather than going on with it.
+    if (transactionOpen_ && connection_->Link() != IDriverConnection::TLink::Live) return true;
+    return connection_->InTransaction();
 }
 
 void TDatabase::RegisterDataSet(TDataSet* dataSet) {

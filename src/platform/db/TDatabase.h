@@ -46,9 +46,21 @@ public:
     void SetParamLines(const QStringList& lines) { params_.Assign(lines); }
 
     std::function<void(TDatabase*)> AfterConnect;
+    // A host's connection whose session the server ended: connects the host's handle again
+    // (the host's own way) and gives the native handle to adopt. Without it, the lost
+    // connection stays lost.
+    std::function<void*(TDatabase*)> ReconnectHandle;
+    // Runs once a host's connection serves a new session (reconnected here or by the host),
+    // to set the session up as it was: company, restrictions, role. A failure leaves it to
+    // run again before the next statement. A connection of the component's own runs
+    // AfterConnect instead.
+    std::function<void(TDatabase*)> AfterReconnect;
 
     bool Connected() const { return connection_ != nullptr; }
     bool Bound() const { return Connected() && adopted_; }
+    // The server ended the connection's session and it has not been connected again yet:
+    // nothing should be asked of it (the next statement connects first).
+    bool Lost() const;
     // Connects from the parameter list (nothing when connected) and runs AfterConnect; a
     // failure there closes the connection again and passes on.
     void Open();
@@ -67,7 +79,8 @@ public:
     void Rollback();
     bool InTransaction() const;
 
-    // The live connection, connecting by itself when nothing is bound.
+    // The live connection, connecting by itself when nothing is bound, and connecting again
+    // (see Reconnect) when the server ended its session.
     IDriverConnection& Connection();
 
     // Datasets register while they are open on this database.
@@ -79,6 +92,7 @@ public:
 
 private:
     void Install(std::unique_ptr<IDriverConnection> connection, bool adopted);
+    void Reconnect();
 
     QString databaseName_;
     QString driverName_;
@@ -87,5 +101,9 @@ private:
     TStringList params_;
     std::unique_ptr<IDriverConnection> connection_;
     bool adopted_ = false;
+    QString engine_;               // of the adopted handle
+    bool reconnecting_ = false;    // the session is being set up again: its statements run
+    bool restorePending_ = false;  // AfterReconnect failed: it runs again first
+    bool transactionOpen_ = false; // started here and not yet committed or rolled back
     std::vector<QPointer<TDataSet>> dataSets_;
 };

@@ -102,7 +102,7 @@ void CheckConnected(PGconn* conn) {
     if (PQstatus(conn) == CONNECTION_BAD)
         throw EPgError(QStringLiteral("A conexão com o servidor foi perdida (o servidor pode ter "
                                       "sido reiniciado); os valores digitados continuam na "
-                                      "tela. Reinicie o programa para conectar de novo. (%1)")
+                                      "tela. A conexão é refeita na próxima tentativa. (%1)")
                            .arg(ConnectionText(conn)),
                        QString::fromLatin1(EPgError::kConnectionFailure));
 }

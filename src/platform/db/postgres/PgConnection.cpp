@@ -11,7 +11,12 @@
 #include <libpq-fe.h>
 
 TPgConnection::TPgConnection(PGconn* conn, bool owned, std::shared_ptr<TPgDialect> dialect)
-    : conn_(conn), owned_(owned), dialect_(std::move(dialect)) {}
+    : conn_(conn), owned_(owned), backendPid_(PQbackendPID(conn)), dialect_(std::move(dialect)) {}
+
+IDriverConnection::TLink TPgConnection::Link() const {
+    if (PQstatus(conn_) == CONNECTION_BAD) return TLink::Lost;
+    return PQbackendPID(conn_) == backendPid_ ? TLink::Live : TLink::Renewed;
+}
 
 std::unique_ptr<TPgConnection> TPgConnection::Open(const QString& conninfo,
                                                    const QString& dialectName) {
@@ -100,6 +105,9 @@ TPgConnection::~TPgConnection() {
         PQfinish(conn_);
         return;
     }
+    // A session that is gone took our read transaction and prepared statements with it; a
+    // renewed one never had them.
+    if (Link() != TLink::Live) return;
     // The host keeps the connection: it gets it back as it gave it, without our read
     // transaction or prepared statements.
     if (readTransaction_) PgApi::TryExec(conn_, "COMMIT");
@@ -317,7 +325,22 @@ void TPgConnection::Commit() {
     // The server ends a failed transaction with a rollback even when told to commit: that
     // is a failure, not a commit.
     const bool failed = PgApi::TransactionState(conn_) == PgApi::TTxState::Failed;
-    PgApi::TResult res = PgApi::Exec(conn_, "COMMIT");
+    // Lost before the COMMIT left: the server ended the transaction unfinished.
+    if (PQstatus(conn_) == CONNECTION_BAD) PgApi::Check(conn_, PgApi::TResult());
+    PgApi::TResult res;
+    try {
+        res = PgApi::Exec(conn_, "COMMIT");
+    } catch (const EPgError& e) {
+        // Lost while the server committed or not: nobody can tell which, so the save is
+        // neither called undone nor repeated; the user looks before saving again.
+        if (e.SqlState() != QLatin1String(EPgError::kConnectionFailure)) throw;
+        throw EPgError(QStringLiteral("A conexão com o servidor foi perdida durante a "
+                                      "confirmação da gravação: não se sabe se ela foi concluída. "
+                                      "Confira os dados depois de reabrir a tela antes de gravar "
+                                      "de novo. (%1)")
+                           .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()),
+                       e.SqlState());
+    }
     if (failed || QByteArray(PQcmdStatus(res.get())) == "ROLLBACK")
         throw EDatabaseError(QStringLiteral(
             "A transação foi desfeita por causa de um erro anterior; nada foi gravado"));

@@ -86,6 +86,10 @@ public:
     bool InTransaction() const override;
     QString LockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
 
+    // Lost when the server ended the session; Renewed when the handle (a host's) was
+    // connected again since this object took it up: the server process behind it changed.
+    TLink Link() const override;
+
     const std::shared_ptr<TPgDialect>& Dialect() const { return dialect_; }
     int TranslationCacheSize() const { return int(cache_.Size()); }
     // The most texts whose translation (and prepared statements) a connection keeps.
@@ -136,6 +140,7 @@ private:
 
     PGconn* conn_;
     bool owned_;
+    int backendPid_ = 0; // the server process of the session this object set up
     std::shared_ptr<TPgDialect> dialect_;
     TLruCache<std::shared_ptr<TPgProgram>> cache_{kTranslationCacheCapacity};
     std::set<TPgStatement*> statements_;
