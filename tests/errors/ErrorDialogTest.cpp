@@ -96,6 +96,39 @@ TEST_P(ErrorDialogTest, AFailingLookupStillShowsTheErrorsOwnText) {
     EXPECT_TRUE(F_Erro->findChildren<TQuery*>().isEmpty());
 }
 
+// A connection the server ended is not asked what to show (asking would first try to
+// connect again, and a server still down would put its own failure or a wait in place of
+// this one): the lost connection's own words are shown.
+TEST_P(ErrorDialogTest, ALostConnectionIsNotAskedForTheText) {
+    if (!OnServer()) GTEST_SKIP() << "a file of the embedded engine is never lost";
+    AddServerMessage(904, QStringLiteral("conex"), QStringLiteral("Texto do servidor."));
+    ServerSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QString lost;
+    try {
+        Query(QStringLiteral("select 1 from dual"))->Open();
+    } catch (const EDatabaseError& e) {
+        lost = e.Message();
+    }
+    ASSERT_TRUE(lost.startsWith(QStringLiteral("A conexão com o servidor foi perdida")))
+        << lost.toStdString();
+    int asked = 0;
+    database_->ReconnectHandle = [&](TDatabase*) -> void* {
+        ++asked;
+        throw EDatabaseError(QStringLiteral("o servidor ainda não responde"));
+    };
+    ModalDriver driver;
+    QStringList shown;
+    driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* window) {
+        shown = Dialog(window)->Memo1->Lines();
+        ModalDriver::Press(window, Qt::Key_Escape);
+    });
+    Raise(lost);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(shown.join(QLatin1Char('\n')), lost);
+    EXPECT_EQ(asked, 0);
+}
+
 TEST_P(ErrorDialogTest, AnErrorRaisedWhileTheDialogIsOpenIsShownAfterIt) {
     AddServerMessage(903, QStringLiteral("ORA-20903"), QStringLiteral("Primeira mensagem."));
     AddServerMessage(904, QStringLiteral("ORA-20904"), QStringLiteral("Segunda mensagem."));

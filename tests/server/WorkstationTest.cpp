@@ -3,6 +3,7 @@
 // rights), opening the suite through the C API, the data layer, quira-db and the host; and
 // the secrets such logins could reach or use against each other.
 #include "../support/SuiteDbFixture.h"
+#include "server/QuiraEngine.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -422,4 +423,89 @@ TEST_F(WorkstationTest, ALostConnectionIsSaidInTheUsersWords) {
         EXPECT_TRUE(ErrorOn(QStringLiteral("Ws"), QString::fromUtf8(sql))
                         .startsWith(QStringLiteral("A conexão com o servidor foi perdida")))
             << sql << ": " << ErrorOn(QStringLiteral("Ws"), QString::fromUtf8(sql)).toStdString();
+}
+
+// The data layer's own connection (made from its parameters, as the module makes one when no
+// host hands it a connection) connects again on the statement after the loss, and its
+// after-connect step sets the session up anew: the role, without which the login reads no
+// books.
+TEST_F(WorkstationTest, AConnectionOfItsOwnConnectsAgainAfterTheLoss) {
+    QuiraEngine::Register();
+    const QString login = AddLogin();
+    TDatabase own;
+    own.SetDatabaseName(QStringLiteral("Own"));
+    own.SetDriverName(QStringLiteral("ORACLE"));
+    own.Params().SetText(QStringLiteral("ENGINE=QUIRA\nPATH=%1\n").arg(As(login)));
+    int started = 0;
+    own.AfterConnect = [&](TDatabase*) {
+        ++started;
+        ASSERT_EQ(SetRole(QStringLiteral("Own"), kRolePassword), QStringLiteral("<no error>"));
+    };
+    const QString read = QStringLiteral("select descricao from quira_fis.historico where "
+                                        "codigo_historico = 101");
+    ASSERT_EQ(ErrorOn(QStringLiteral("Own"), read), QStringLiteral("<no error>"));
+    Superuser(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE usename = '%1'")
+                  .arg(login));
+    EXPECT_TRUE(ErrorOn(QStringLiteral("Own"), read)
+                    .startsWith(QStringLiteral("A conexão com o servidor foi perdida")));
+    EXPECT_TRUE(own.Lost());
+    EXPECT_EQ(ErrorOn(QStringLiteral("Own"), read), QStringLiteral("<no error>"));
+    EXPECT_EQ(started, 2);
+    EXPECT_FALSE(own.Lost());
+}
+
+// A connection lost while the server commits may have committed or not: the save says that
+// nobody can tell, and nothing of it is run again; the next statement works on a new session.
+TEST_F(WorkstationTest, ALossDuringTheCommitIsReportedNotReplayed) {
+    const QString login = AddLogin();
+    // The session ends as its commit runs: a deferred trigger, run at commit, ends it.
+    Superuser(QStringLiteral(
+        "CREATE FUNCTION public.fim_da_sessao() RETURNS trigger LANGUAGE plpgsql "
+        "SECURITY DEFINER AS $$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); "
+        "PERFORM pg_sleep(5); RETURN NULL; END $$; "
+        "CREATE CONSTRAINT TRIGGER fim_da_sessao AFTER INSERT ON quira_fis.historico "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.descricao = 'NO COMMIT') "
+        "EXECUTE FUNCTION public.fim_da_sessao()"));
+    QuiraConnection* handle = nullptr;
+    auto ws = Workstation(login, QStringLiteral("Ws"), handle);
+    handles_.list.push_back(handle);
+    ASSERT_TRUE(ws);
+    int reconnected = 0;
+    ws->ReconnectHandle = [&](TDatabase*) -> void* {
+        ++reconnected;
+        char error[512] = "";
+        EXPECT_EQ(quira_connection_reconnect(handle, error, sizeof error), QUIRA_OK) << error;
+        return handle->native;
+    };
+    ws->AfterReconnect = [&](TDatabase*) {
+        ASSERT_EQ(SetRole(QStringLiteral("Ws"), kRolePassword), QStringLiteral("<no error>"));
+    };
+    ASSERT_EQ(SetRole(QStringLiteral("Ws"), kRolePassword), QStringLiteral("<no error>"));
+    const QString insert = QStringLiteral(
+        "insert into quira_fis.historico (id_historico, codigo_historico, descricao, tipo, "
+        "permite_partida_simples) values (quira_fis.sq_historico.nextval, %1, '%2', 'A', 0)");
+    ws->StartTransaction();
+    Query(insert.arg(9101).arg(QStringLiteral("NO COMMIT")), QStringLiteral("Ws"))->ExecSQL();
+    QString commit;
+    try {
+        ws->Commit();
+    } catch (const EDatabaseError& e) {
+        commit = e.Message();
+    }
+    EXPECT_TRUE(commit.startsWith(QStringLiteral("A conexão com o servidor foi perdida durante a "
+                                                 "confirmação")))
+        << commit.toStdString();
+    EXPECT_EQ(reconnected, 0); // nothing done again behind the user's back
+    EXPECT_EQ(Superuser(QStringLiteral("SELECT count(*) FROM quira_fis.historico "
+                                       "WHERE codigo_historico = 9101")),
+              QStringLiteral("0"));
+    // The next save connects first, with the role again.
+    ws->StartTransaction();
+    Query(insert.arg(9102).arg(QStringLiteral("DEPOIS")), QStringLiteral("Ws"))->ExecSQL();
+    ws->Commit();
+    EXPECT_EQ(reconnected, 1);
+    EXPECT_EQ(Superuser(QStringLiteral("SELECT count(*) FROM quira_fis.historico "
+                                       "WHERE codigo_historico IN (9101, 9102)")),
+              QStringLiteral("1"));
 }

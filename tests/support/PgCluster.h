@@ -89,6 +89,32 @@ public:
         cluster->removeFolder_ = true;
     }
 
+    // A cluster of this program's alone, stopped and removed with the object: for a test
+    // that restarts the server, which the tests sharing the run's cluster must never see.
+    // Null when the server's programs are not installed.
+    static std::unique_ptr<PgCluster> StartPrivate() {
+        if (FindPrograms().isEmpty()) return nullptr;
+        return StartForRun(getpid());
+    }
+
+    // Restarts the server as an administrator does (pg_ctl restart, fast mode: every session
+    // is ended), waiting until it takes connections again. Refused for the run's shared
+    // cluster.
+    void Restart() {
+        if (attached_) throw std::runtime_error("the run's shared cluster is never restarted");
+        QString output;
+        if (!Run(ServerCommand(
+                     QStringList{bin_ + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), DataDir(),
+                                 QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("-t"),
+                                 QStringLiteral("60"), QStringLiteral("-m"), QStringLiteral("fast"),
+                                 QStringLiteral("-l"), socketDir_ + QStringLiteral("/server.log"),
+                                 QStringLiteral("restart")}),
+                 &output))
+            throw std::runtime_error(QStringLiteral("the cluster did not restart: %1\n%2")
+                                         .arg(output, Log())
+                                         .toStdString());
+    }
+
     // A suite database with the demo rows that the run's set-up made, to copy; empty when
     // this program has a cluster of its own.
     QString DemoTemplate() const { return demoTemplate_; }

@@ -367,8 +367,8 @@ PgApi::TResult TPgStatement::BeginDeclareFetch(const QByteArray& declare, const 
     // The four go to the server at once: a query that opens a read transaction costs one
     // trip, as a plain one does.
     PGconn* conn = connection_->Conn();
-    if (PQenterPipelineMode(conn) != 1)
-        throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    // A connection the server ended fails here already: said as every statement says it.
+    if (PQenterPipelineMode(conn) != 1) PgApi::Check(conn, PgApi::TResult());
     const bool sent =
         PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
         PQsendQueryParams(conn, TPgConnection::kCursorSettings, 0, nullptr, nullptr, nullptr,
@@ -386,7 +386,7 @@ PgApi::TResult TPgStatement::BeginDeclareFetch(const QByteArray& declare, const 
         PgApi::TResult sync(PQgetResult(conn));
     }
     PQexitPipelineMode(conn);
-    if (!sent) throw EDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    if (!sent) PgApi::Check(conn, PgApi::TResult());
     if (results[0] && PQresultStatus(results[0].get()) == PGRES_COMMAND_OK)
         connection_->MarkReadTransaction();
     PgApi::Check(conn, std::move(results[0]));
