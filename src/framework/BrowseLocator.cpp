@@ -70,7 +70,9 @@ void BrowseLocator::KeepingCurrent(const std::function<void()>& reopen) {
 
 bool BrowseLocator::eventFilter(QObject* watched, QEvent* e) {
     // Escape empties the box and shows the whole list at once; an empty box lets it pass.
-    if (watched == edit_ && e->type() == QEvent::KeyPress &&
+    // The event's type is looked at first: the box's pointer is compared only for a key,
+    // never while the box is being destroyed (it is no longer a TEdit by then).
+    if (e->type() == QEvent::KeyPress && watched == edit_ &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && !edit_->text().isEmpty()) {
         edit_->clear();
         Guard(this, [this] { ApplyNow(); });
