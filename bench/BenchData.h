@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace BenchData {
@@ -94,6 +96,24 @@ inline QuiraConnection* OpenAsHost(const char* path, int rows) {
     }
     Fill(static_cast<sqlite3*>(c->native), rows);
     return c;
+}
+
+// The statements a connection starts, with their bound values, while capturing is on
+// (install with sqlite3_trace_v2(db, SQLITE_TRACE_STMT, OnTrace, &capture)).
+struct TCapture {
+    bool on = false;
+    std::vector<std::string> statements;
+};
+
+inline int OnTrace(unsigned, void* context, void* stmt, void* text) {
+    auto* capture = static_cast<TCapture*>(context);
+    // Statements inside triggers and routines come as comments: their outer one is there.
+    if (!capture->on || std::string_view(static_cast<const char*>(text)).starts_with("--"))
+        return 0;
+    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    capture->statements.emplace_back(expanded ? expanded : static_cast<const char*>(text));
+    sqlite3_free(expanded);
+    return 0;
 }
 
 } // namespace BenchData

@@ -37,21 +37,6 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-struct TCapture {
-    bool on = false;
-    std::vector<std::string> statements;
-};
-
-int OnTrace(unsigned, void* context, void* stmt, void* text) {
-    auto* capture = static_cast<TCapture*>(context);
-    if (!capture->on || std::string_view(static_cast<const char*>(text)).starts_with("--"))
-        return 0;
-    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-    capture->statements.emplace_back(expanded ? expanded : static_cast<const char*>(text));
-    sqlite3_free(expanded);
-    return 0;
-}
-
 // The engine on its own: the list's statement (the first one the step ran) stepped up to
 // `rows` rows with every column read.
 double Engine(sqlite3* db, const std::string& sql, int rows) {
@@ -122,8 +107,8 @@ int main(int argc, char** argv) {
     auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
     if (!dbSync || !open || !libExit) Fail("the module lacks its exports");
     dbSync(nullptr, connection, nullptr);
-    TCapture capture;
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, OnTrace, &capture);
+    BenchData::TCapture capture;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, BenchData::OnTrace, &capture);
 
     QWidget* screen = OpenScreen(open);
     auto* grid = Child<QTableView>(screen, "DBGrid1");

@@ -52,23 +52,6 @@ using Clock = std::chrono::steady_clock;
     std::exit(1);
 }
 
-// The statements a connection starts, with their bound values, while capturing is on.
-struct TCapture {
-    bool on = false;
-    std::vector<std::string> statements;
-};
-
-int OnTrace(unsigned, void* context, void* stmt, void* text) {
-    auto* capture = static_cast<TCapture*>(context);
-    // Statements inside triggers and routines come as comments: their outer one is there.
-    if (!capture->on || std::string_view(static_cast<const char*>(text)).starts_with("--"))
-        return 0;
-    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-    capture->statements.emplace_back(expanded ? expanded : static_cast<const char*>(text));
-    sqlite3_free(expanded);
-    return 0;
-}
-
 // The engine on its own: each statement prepared, stepped up to `rows` rows with every
 // column read as its type, and finalized. Statements that write are not repeated unless
 // `writes` says so (they then run to their end, as the step ran them).
@@ -172,8 +155,8 @@ public:
 
     TTimes Run(int passes) {
         dbSync_(nullptr, connection_, nullptr);
-        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT, OnTrace,
-                         &capture_);
+        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT,
+                         BenchData::OnTrace, &capture_);
         TTimes times;
         for (int pass = 0; pass < passes; ++pass) {
             // A first pass warms the file cache and the screen's statement cache.
@@ -419,7 +402,7 @@ private:
     qint64 entries_;
     void (*dbSync_)(void*, QuiraConnection*, void*);
     void (*open_)(void*, unsigned char);
-    TCapture capture_;
+    BenchData::TCapture capture_;
     // Puts the file back as it was before the step, when its statements write.
     std::function<void()> undo_;
     QPointer<QTableView> grid_;
