@@ -66,6 +66,10 @@ int quira_connection_set_company(QuiraConnection* connection, double company, ch
  * 0 allows, a negative value leaves the restriction NULL. */
 int quira_connection_set_restrictions(QuiraConnection* connection, int no_insert, int no_update,
                                       int no_delete, char* error, size_t error_size);
+/* The session's suite user (UTF-8), whom the register's change history names beside the
+ * database login; NULL or empty leaves the session with the login alone. */
+int quira_connection_set_user(QuiraConnection* connection, const char* user, char* error,
+                              size_t error_size);
 /* The server clock: SYSDATE is the machine's clock plus this many seconds. Stored in the
  * database, so that every connection to it agrees. */
 int quira_connection_set_clock_offset(QuiraConnection* connection, double seconds, char* error,

@@ -2,6 +2,7 @@
 // objects on a PostgreSQL server.
 #include "ResultWriter.h"
 #include "SqlPlusSplitter.h"
+#include "audit/AuditChain.h"
 #include "platform/base/Exception.h"
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteConnection.h"
@@ -42,6 +43,7 @@ const char* const kUsage = R"(Uso:
   quira-db add-login SERVIDOR NOME
   quira-db export-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
   quira-db import-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
+  quira-db verify-audit CAMINHO
 
 CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
 (postgresql://usuario@servidor:porta/banco ou "host=... dbname=..."), sem a senha: ela vem
@@ -91,6 +93,11 @@ add-login
          login que já existe): membro da atribuição QUIRA_USER sem herdar os seus direitos,
          de modo que só SET ROLE com a senha da atribuição abre os livros. A senha do login
          vem da primeira linha da entrada padrão. Pede um superusuário.
+verify-audit
+         confere o histórico de alterações do cadastro de históricos: recalcula o hash de
+         cada registro a partir do seu conteúdo e do hash do registro anterior. Escreve
+         "íntegro" com o número de registros, ou o primeiro registro que não confere
+         (alterado, excluído ou fora da corrente), e então termina com o código 1.
 )";
 
 QTextStream& Out() {
@@ -461,6 +468,15 @@ int ImportHistorico(const TOptions& o) {
     return 0;
 }
 
+int VerifyAudit(const TOptions& o) {
+    std::unique_ptr<IDriverConnection> conn =
+        DriverRegistry::Connect(QStringLiteral("QUIRA"), o.path, QStringLiteral("ORACLE"));
+    // The verdict is the command's result, either way.
+    const TAuditVerdict verdict = AuditChain::Verify(*conn);
+    Out() << verdict.Text() << '\n';
+    return verdict.Intact() ? 0 : 1;
+}
+
 int Sql(const TOptions& o) {
     std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
     if (o.clockOffset) {
@@ -523,6 +539,7 @@ int main(int argc, char** argv) {
         if (o.command == QLatin1String("add-login")) return AddLogin(o);
         if (o.command == QLatin1String("export-historico")) return ExportHistorico(o);
         if (o.command == QLatin1String("import-historico")) return ImportHistorico(o);
+        if (o.command == QLatin1String("verify-audit")) return VerifyAudit(o);
         return Usage(QStringLiteral("comando desconhecido: %1").arg(o.command));
     } catch (const Exception& e) {
         Out().flush();

@@ -177,6 +177,21 @@ int quira_connection_set_restrictions(QuiraConnection* connection, int no_insert
     });
 }
 
+int quira_connection_set_user(QuiraConnection* connection, const char* user, char* error,
+                              size_t error_size) {
+    return Guard(connection, error, error_size, [&](QuiraConnection* c) {
+        const QString name = Utf8(user, QStringLiteral("O nome do usuário"));
+        if (IsPostgres(c)) {
+            PgServerApi::Exec(Postgres(c), QStringLiteral("SELECT quira.pkg_quira$set_usuario($1)"),
+                              {name});
+            return;
+        }
+        TSqliteStmt stmt(Sqlite(c), "SELECT \"QUIRA.PKG_QUIRA.SET_USUARIO\"(?1)");
+        stmt.Bind(1, name);
+        stmt.Run();
+    });
+}
+
 int quira_connection_set_clock_offset(QuiraConnection* connection, double seconds, char* error,
                                       size_t error_size) {
     return Guard(connection, error, error_size, [&](QuiraConnection* c) {

@@ -1,5 +1,6 @@
 #include "ServerRoutines.h"
 
+#include "AuditTrail.h"
 #include "ErrorMessages.h"
 #include "RolePassword.h"
 #include "ServerClock.h"
@@ -260,6 +261,7 @@ int Authorize(void*, int action, const char* a, const char* b, const char*, cons
     // passwords, not even through a view or a trigger.
     for (const char* name : {a, b})
         if (name && sqlite3_stricmp(name, TRolePassword::kTable) == 0) return SQLITE_DENY;
+    if (!AuditTrail::Allowed(action, a, b, inside)) return SQLITE_DENY;
     switch (action) {
     case SQLITE_PRAGMA:
         return a && PragmaAllowed(a, b) ? SQLITE_OK : SQLITE_DENY;
@@ -298,6 +300,7 @@ void Install(sqlite3* db) {
             SQLITE_OK)
             throw EDatabaseError(SqliteApi::ErrorText(db));
     }
+    AuditTrail::RegisterRoutines(db, session);
 }
 
 } // namespace ServerRoutines

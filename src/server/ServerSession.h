@@ -17,6 +17,7 @@ public:
     QVariant noDelete;
     bool nlsParameters = false; // QUIRA.SET_NLS_PARAMETERS ran
     QString role;               // the role enabled by SET ROLE
+    QString user;               // the suite user the host named (change history); empty: none
     // Found by a failed operation; kept outside any transaction so that its rollback keeps
     // them, until grava_inconsistencia stores them or zera_inconsistencia drops them.
     std::vector<TInconsistency> pending;

@@ -110,13 +110,15 @@ sqlite3* TSuiteDatabase::Create(const QString& path, bool demo, const QString& r
                           QStringLiteral("Não foi possível criar o banco de dados '%1': %2"));
     try {
         Configure(db.get(), path);
+        // The routines first: the change history's triggers call them from the demo rows on.
+        ServerRoutines::Install(db.get());
+        TRolePassword::TInsideServer inside;
         Exec(db.get(), "BEGIN");
         TSuiteSchema::Create(db.get());
         if (demo) TDemoData::Seed(db.get());
         if (!rolePassword.isEmpty())
             TRolePassword::Set(db.get(), QStringLiteral("QUIRA_USER"), rolePassword);
         Exec(db.get(), "COMMIT");
-        ServerRoutines::Install(db.get());
     } catch (...) {
         db.reset();
         RemoveFiles(path);

@@ -1,5 +1,6 @@
 #include "SuiteSchema.h"
 
+#include "AuditTrail.h"
 #include "RolePassword.h"
 
 #include "platform/db/EDatabaseError.h"
@@ -208,6 +209,12 @@ int PragmaValue(sqlite3* db, const char* sql, QString& error) {
     return -1;
 }
 
+// The change history: its objects, and its chain started with the entries as they are.
+void UpgradeToAudit(sqlite3* db) {
+    AuditTrail::Create(db);
+    AuditTrail::StartChain(db);
+}
+
 } // namespace
 
 void TSuiteSchema::Create(sqlite3* db) {
@@ -217,6 +224,7 @@ void TSuiteSchema::Create(sqlite3* db) {
     Exec(db, kLimitMessages);
     OracleColumnLimits::InstallAll(db);
     Exec(db, kVersion4);
+    AuditTrail::Create(db);
     // The sequence through the dialect, as the suite's own scripts would create it.
     auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
@@ -284,6 +292,7 @@ void TSuiteSchema::Upgrade(sqlite3* db, const QString& path) {
             OracleColumnLimits::InstallAll(db);
         }
         if (version < 4) Exec(db, kVersion4);
+        if (version < kAuditVersion) UpgradeToAudit(db);
         Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         Exec(db, "COMMIT");
     } catch (...) {

@@ -14,7 +14,9 @@ public:
     // 2: refusals that say what to change (the reversal in use, codes that are no number).
     // 3: the columns' declared lengths and precisions are enforced (OracleColumnLimits).
     // 4: indexes for the register's sorts and contains-searches.
-    static constexpr int kVersion = 4;
+    // 5: the register's change history (AuditTrail).
+    static constexpr int kAuditVersion = 5;
+    static constexpr int kVersion = 5;
 
     // Tables, sequence, trigger and the message table of a new database (inside the
     // caller's transaction; the dialect's functions must be registered).

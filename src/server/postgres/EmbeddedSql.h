@@ -4,6 +4,8 @@
 namespace EmbeddedSql {
 // The suite's schemas, tables, views and functions (SuiteObjects.sql).
 extern const char* const kSuiteObjectsSql;
+// The register's change history (AuditTrail.sql), run after the suite's objects.
+extern const char* const kAuditTrailSql;
 // The Oracle dialect's helper functions; empty while the dialect ships none.
 extern const char* const kOracleFunctionsSql;
 } // namespace EmbeddedSql

@@ -6,6 +6,7 @@
 #include "server/CompanyLogo.h"
 #include "server/DemoRows.h"
 
+#include <QSysInfo>
 #include <libpq-fe.h>
 
 using namespace PgServerApi;
@@ -49,6 +50,11 @@ void CheckLoopback(PGconn* conn) {
     }
 }
 
+// The change history, with its chain started from the entries as they are.
+void UpgradeToAudit(PGconn* conn) {
+    Exec(conn, QString::fromUtf8(EmbeddedSql::kAuditTrailSql));
+}
+
 } // namespace
 
 int TPgSuiteSchema::Version(PGconn* conn) {
@@ -85,6 +91,7 @@ void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
         script.replace(QLatin1String("@DBLINK@"), ExtensionSchema(conn, "dblink"));
         script.replace(QLatin1String("@TRGM@"), ExtensionSchema(conn, "pg_trgm"));
         Exec(conn, script);
+        UpgradeToAudit(conn);
         Exec(conn, QStringLiteral("CREATE TABLE IF NOT EXISTS quira.schema_version "
                                   "(version integer NOT NULL); "
                                   "DELETE FROM quira.schema_version; "
@@ -98,6 +105,9 @@ void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
 
 void TPgSuiteSchema::SetUpSession(PGconn* conn) {
     Exec(conn, QStringLiteral("SELECT quira.start_session()"), {});
+    // The workstation as the change history names it: the server knows only an address.
+    Exec(conn, QStringLiteral("SELECT set_config('quira.estacao', $1, false)"),
+         {QSysInfo::machineHostName()});
 }
 
 void TPgSuiteSchema::SetRolePassword(PGconn* conn, const QString& role, const QString& password) {

@@ -48,7 +48,8 @@ public:
     //    refusals of values too large for their columns.
     // 6: indexes for the register's sorts (the description) and its contains-searches
     //    (trigrams of the description as each case mode compares it, from pg_trgm).
-    static constexpr int kVersion = 6;
+    // 7: the register's change history (AuditTrail.sql).
+    static constexpr int kVersion = 7;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto, dblink

@@ -1,5 +1,6 @@
 #include "PgApi.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <utility>
@@ -70,8 +71,13 @@ TConnHandle Connect(const QString& conninfo) {
         keywords.push_back("connect_timeout");
         values.push_back(kConnectTimeoutSeconds);
     }
+    // The server's sessions (and the register's change history) name the program.
+    const QByteArray program = QCoreApplication::instance()
+                                   ? QCoreApplication::applicationName().toUtf8()
+                                   : QByteArrayLiteral("quira");
     for (const auto& [keyword, value] :
-         {std::pair{"dbname", info.constData()}, std::pair{"fallback_application_name", "quira"},
+         {std::pair{"dbname", info.constData()},
+          std::pair{"fallback_application_name", program.isEmpty() ? "quira" : program.constData()},
           std::pair{"client_encoding", "UTF8"}}) {
         keywords.push_back(keyword);
         values.push_back(value);
