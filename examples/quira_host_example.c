@@ -23,9 +23,9 @@ typedef void (*DBSyncFn)(void*, QuiraConnection*, void*);
 typedef void (*ExFHistoricoFn)(void*, unsigned char);
 typedef void (*LibExitFn)(void);
 
-/* The connection library has no call for the user yet: like the company's default and the
- * language, the user's name goes in the session's hand-over table, which the module reads
- * in DBSync. The example writes it through the embedded engine's own API. */
+/* The company's default, the language and the user's name shown by the module go in the
+ * session's hand-over table, which the module reads in DBSync. The example writes them
+ * through the embedded engine's own API. */
 static int hand_over(QuiraConnection* connection, const char* name, const char* value, int order) {
     sqlite3_stmt* insert = NULL;
     int rc = sqlite3_prepare_v2(connection->native,
@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     QuiraConnection* connection = NULL;
     if (quira_connection_open(argv[1], QUIRA_OPEN_CREATE | QUIRA_OPEN_DEMO, &connection, error,
                               sizeof error) != QUIRA_OK ||
-        quira_connection_set_company(connection, 1, error, sizeof error) != QUIRA_OK) {
+        quira_connection_set_company(connection, 1, error, sizeof error) != QUIRA_OK ||
+        /* The user the register's change history names. */
+        quira_connection_set_user(connection, "exemplo", error, sizeof error) != QUIRA_OK) {
         fprintf(stderr, "%s: %s\n", argv[1], error);
         quira_connection_close(connection);
         return 1;

@@ -30,6 +30,9 @@ bool HostSession::Open(const HostOptions& options, QString& error) {
             QUIRA_OK ||
         quira_connection_set_restrictions(connection_, options.noInsert, options.noUpdate,
                                           options.noDelete, message, sizeof message) != QUIRA_OK ||
+        // The user the register's change history names beside the database login.
+        quira_connection_set_user(connection_, options.userName.toUtf8().constData(), message,
+                                  sizeof message) != QUIRA_OK ||
         ((!server || options.clockOffsetGiven) &&
          quira_connection_set_clock_offset(connection_, options.clockOffsetSeconds, message,
                                            sizeof message) != QUIRA_OK)) {
