@@ -233,7 +233,11 @@ void RegisterRoutines(sqlite3* db, const std::shared_ptr<TServerSession>& sessio
     };
     for (const TRoutine& r : kRoutines) {
         auto* holder = new std::shared_ptr<TServerSession>(session);
-        const int flags = SQLITE_UTF8 | (r.statementOnly ? SQLITE_DIRECTONLY : SQLITE_INNOCUOUS);
+        // The time is one value per statement, as Oracle's SYSDATE: the engine may read a
+        // subquery's column twice (stored and hashed), and the two must agree.
+        const int flags = SQLITE_UTF8 |
+                          (r.statementOnly ? SQLITE_DIRECTONLY : SQLITE_INNOCUOUS) |
+                          (r.function == Now ? SQLITE_DETERMINISTIC : 0);
         if (sqlite3_create_function_v2(db, r.name, r.args, flags, holder, r.function, nullptr,
                                        nullptr, [](void* p) {
                                            delete static_cast<std::shared_ptr<TServerSession>*>(p);
