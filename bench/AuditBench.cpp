@@ -16,6 +16,7 @@
 #include "platform/db/postgres/PgApi.h"
 #include "platform/db/postgres/PostgresDriver.h"
 #include "platform/db/postgres/oracle/OraclePgDialect.h"
+#include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteDriver.h"
 #include "platform/db/sqlite/oracle/OracleDialect.h"
 #include "quira_connection.h"
