@@ -173,6 +173,10 @@ void MakeSecondVersion(const QString& path) {
     SqliteApi::Exec(db.get(), drops.join(QLatin1Char('\n')) +
                                   QStringLiteral("DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE PADRAO "
                                                  "IN ('ORA-12899', 'ORA-01438');"
+                                                 "DROP TABLE \"QUIRA_FIS.HISTORICO_ALTERACAO\";"
+                                                 "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_I\";"
+                                                 "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_U\";"
+                                                 "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_D\";"
                                                  "PRAGMA user_version = 2;"));
 }
 
@@ -204,7 +208,7 @@ TEST_F(QuiraDbToolTest, AFileOfTheSecondVersionIsUpgradedOnceItsRowsFit) {
                                           "'CORRIGIDA' WHERE CODIGO_HISTORICO = 101"));
     const TRun upgraded = QuiraDb({QStringLiteral("create"), path_});
     EXPECT_EQ(upgraded.code, 0) << upgraded.err.toStdString();
-    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("atualizado para a versão 4")))
+    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("atualizado para a versão 5")))
         << upgraded.out.toStdString();
     EXPECT_EQ(FileValue(path_, "SELECT group_concat(PADRAO, ' ') FROM (SELECT PADRAO FROM "
                                "\"QUIRA.MENSAGEM_ERRO\" WHERE ID IN (43, 44) ORDER BY ID)"),

@@ -171,15 +171,22 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
         ASSERT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
     }
     // As the first version left it: no named refusal of a reversal link, no index of the
-    // descriptions.
+    // descriptions, no change history.
     ScratchDb::Exec(path, QStringLiteral("DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO\"; "
+                                         "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_I\"; "
+                                         "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_U\"; "
+                                         "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_D\"; "
+                                         "DROP TABLE \"QUIRA_FIS.HISTORICO_ALTERACAO\"; "
                                          "DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID >= 40; "
                                          "DROP INDEX \"QUIRA_FIS.IX_HISTORICO_DESCRICAO\"; "
                                          "PRAGMA user_version = 1"));
     EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
     const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
-    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
+    // The change history starts with the entries as they were.
+    EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO_ALTERACAO\""),
+              ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO\""));
     EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = "
                                          "'QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO'"),
               QStringLiteral("1"));
@@ -187,8 +194,8 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PADRAO = 'HISTORICO_ESTORNO_EM_USO:'"),
               QStringLiteral("1"));
     // A newer file than the program is refused, and left as it was.
-    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 5"));
-    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 5")));
+    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 6"));
+    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 6")));
 }
 
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {
