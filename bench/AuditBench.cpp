@@ -52,8 +52,13 @@ double Median(int passes, const std::function<void()>& step) {
 
 // Seconds for the saves, each its own transaction, on the entries of the demo data.
 double Saves(IDriverConnection& conn, int saves) {
-    auto update = conn.Prepare(QStringLiteral(
-        "UPDATE QUIRA_FIS.HISTORICO SET DESCRICAO = :1 WHERE CODIGO_HISTORICO = :2"));
+    // The driver's own placeholders: the statement is prepared below the query layer.
+    const bool server = conn.Engine() == QLatin1String("POSTGRESQL");
+    auto update =
+        conn.Prepare(server ? QStringLiteral("UPDATE QUIRA_FIS.HISTORICO SET DESCRICAO = $1 WHERE "
+                                             "CODIGO_HISTORICO = $2")
+                            : QStringLiteral("UPDATE QUIRA_FIS.HISTORICO SET DESCRICAO = ?1 WHERE "
+                                             "CODIGO_HISTORICO = ?2"));
     int round = 0;
     return Median(3, [&] {
         ++round;
@@ -197,6 +202,7 @@ void Server(int saves, qint64 records) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
     SqliteDriver::Register();
     TOracleDialect::Register();
     PostgresDriver::Register();

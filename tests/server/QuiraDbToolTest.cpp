@@ -170,14 +170,15 @@ void MakeSecondVersion(const QString& path) {
         drops << QStringLiteral("DROP TRIGGER \"%1\";").arg(triggers.ColumnText(0));
     triggers = {};
     ASSERT_FALSE(drops.isEmpty());
-    SqliteApi::Exec(db.get(), drops.join(QLatin1Char('\n')) +
-                                  QStringLiteral("DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE PADRAO "
-                                                 "IN ('ORA-12899', 'ORA-01438');"
-                                                 "DROP TABLE \"QUIRA_FIS.HISTORICO_ALTERACAO\";"
-                                                 "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_I\";"
-                                                 "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_U\";"
-                                                 "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_D\";"
-                                                 "PRAGMA user_version = 2;"));
+    SqliteApi::Exec(db.get(),
+                    drops.join(QLatin1Char('\n')) +
+                        QStringLiteral("DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE PADRAO "
+                                       "IN ('ORA-12899', 'ORA-01438');"
+                                       "DROP TABLE \"QUIRA_FIS.HISTORICO_ALTERACAO\";"
+                                       "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_I\";"
+                                       "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_U\";"
+                                       "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_D\";"
+                                       "PRAGMA user_version = 2;"));
 }
 
 QString FileValue(const QString& path, const char* sql) {
