@@ -126,10 +126,16 @@ TEST_F(PgSchemaTest, AnOlderVersionIsBroughtUpToDateAndANewerOneRefused) {
 
     // What a database of an earlier version lacks: constraints, a routine, the check on
     // deleting used entries, a session view, a message, the indexes of the register's sorts
-    // and contains-searches (and the trigram extension they need); and the register's codes
-    // and keys were integers, which take a tenth digit.
+    // and contains-searches (and the trigram extension they need), the change history; and
+    // the register's codes and keys were integers, which take a tenth digit. It holds an
+    // entry written before the history existed.
     PgRows(conn_.get(),
-           QStringLiteral("DROP EXTENSION pg_trgm CASCADE;"
+           QStringLiteral("DROP TRIGGER trg_historico_alteracao ON quira_fis.historico;"
+                          "DROP TABLE quira_fis.historico_alteracao;"
+                          "DROP FUNCTION quira_fis.audit_record(char, jsonb, jsonb);"
+                          "INSERT INTO quira_fis.historico (id_historico, codigo_historico, "
+                          "  descricao) VALUES (5, 5, 'ANTERIOR');"
+                          "DROP EXTENSION pg_trgm CASCADE;"
                           "DROP INDEX quira_fis.ix_historico_descricao;"
                           "ALTER TABLE quira_fis.historico DROP CONSTRAINT ck_historico_ecd;"
                           "ALTER TABLE quira_fis.lancamento_contabil "
@@ -153,6 +159,11 @@ TEST_F(PgSchemaTest, AnOlderVersionIsBroughtUpToDateAndANewerOneRefused) {
     ASSERT_NE(Fingerprint(), current);
     TPgSuiteSchema::CreateOrUpgrade(conn_.get());
     EXPECT_EQ(Fingerprint(), current);
+    // The history starts with the entry as it was.
+    EXPECT_EQ(PgRows(conn_.get(), QStringLiteral("SELECT seq || ' ' || operacao || ' ' || "
+                                                 "codigo_historico FROM "
+                                                 "quira_fis.historico_alteracao")),
+              QStringList{QStringLiteral("1 I 5")});
     const PgOutcome badEcd =
         PgRun(conn_.get(), QStringLiteral("INSERT INTO quira_fis.historico (id_historico, "
                                           "codigo_historico, descricao, envia_num_lanc_ecd) "
