@@ -77,24 +77,30 @@ QString ChangesSql(const QString& oldRow, const QString& newRow) {
 }
 
 // The statement that adds one record for the row; row names where key and code come from.
+// The record's fields are worked out once, in a materialized row that both the stored
+// columns and the hash read: were they a plain subquery, the engine would put each field's
+// expression in every place that reads it, so the time (and any routine) would be read
+// once for the column and again for the hash, and a record written across a second's turn
+// would be stored with one time and hashed with another.
 QString RecordSql(char operation, const QString& row, const QString& changes,
                   const QString& from = {}) {
     return QStringLiteral(
                "INSERT INTO \"QUIRA_FIS.HISTORICO_ALTERACAO\" (SEQ, DATA_HORA, USUARIO, LOGIN, "
                "ESTACAO, PROGRAMA, OPERACAO, ID_HISTORICO, CODIGO_HISTORICO, ALTERACOES, "
                "HASH_ANTERIOR, HASH) "
-               "SELECT R.SEQ, R.DATA_HORA, R.USUARIO, R.LOGIN, R.ESTACAO, R.PROGRAMA, R.OPERACAO, "
-               "R.ID, R.CODIGO, R.ALTERACOES, R.ANTERIOR, "
-               "\"QUIRA.AUDIT_HASH\"(R.ANTERIOR, R.SEQ, R.DATA_HORA, R.USUARIO, R.LOGIN, "
-               "R.ESTACAO, R.PROGRAMA, R.OPERACAO, R.ID, R.CODIGO, R.ALTERACOES) "
-               "FROM (SELECT coalesce(L.SEQ, 0) + 1 AS SEQ, L.HASH AS ANTERIOR, "
+               "WITH R AS MATERIALIZED ("
+               "SELECT coalesce(L.SEQ, 0) + 1 AS SEQ, L.HASH AS ANTERIOR, "
                "\"QUIRA.AUDIT_NOW\"() AS DATA_HORA, "
                "nullif(\"QUIRA.PKG_QUIRA.GET_USUARIO\"(), '') AS USUARIO, "
                "\"QUIRA.AUDIT_LOGIN\"() AS LOGIN, \"QUIRA.AUDIT_WORKSTATION\"() AS ESTACAO, "
                "\"QUIRA.AUDIT_PROGRAM\"() AS PROGRAMA, '%1' AS OPERACAO, "
                "%2.ID_HISTORICO AS ID, %2.CODIGO_HISTORICO AS CODIGO, %3 AS ALTERACOES "
                "FROM (SELECT 1) %4 LEFT JOIN (SELECT SEQ, HASH FROM "
-               "\"QUIRA_FIS.HISTORICO_ALTERACAO\" ORDER BY SEQ DESC LIMIT 1) L) R")
+               "\"QUIRA_FIS.HISTORICO_ALTERACAO\" ORDER BY SEQ DESC LIMIT 1) L) "
+               "SELECT R.SEQ, R.DATA_HORA, R.USUARIO, R.LOGIN, R.ESTACAO, R.PROGRAMA, R.OPERACAO, "
+               "R.ID, R.CODIGO, R.ALTERACOES, R.ANTERIOR, "
+               "\"QUIRA.AUDIT_HASH\"(R.ANTERIOR, R.SEQ, R.DATA_HORA, R.USUARIO, R.LOGIN, "
+               "R.ESTACAO, R.PROGRAMA, R.OPERACAO, R.ID, R.CODIGO, R.ALTERACOES) FROM R")
         .arg(QChar::fromLatin1(operation), row, changes, from);
 }
 
@@ -233,11 +239,7 @@ void RegisterRoutines(sqlite3* db, const std::shared_ptr<TServerSession>& sessio
     };
     for (const TRoutine& r : kRoutines) {
         auto* holder = new std::shared_ptr<TServerSession>(session);
-        // The time is one value per statement, as Oracle's SYSDATE: the engine may read a
-        // subquery's column twice (stored and hashed), and the two must agree.
-        const int flags = SQLITE_UTF8 |
-                          (r.statementOnly ? SQLITE_DIRECTONLY : SQLITE_INNOCUOUS) |
-                          (r.function == Now ? SQLITE_DETERMINISTIC : 0);
+        const int flags = SQLITE_UTF8 | (r.statementOnly ? SQLITE_DIRECTONLY : SQLITE_INNOCUOUS);
         if (sqlite3_create_function_v2(db, r.name, r.args, flags, holder, r.function, nullptr,
                                        nullptr, [](void* p) {
                                            delete static_cast<std::shared_ptr<TServerSession>*>(p);

@@ -284,6 +284,47 @@ TEST_P(AuditTrailTest, ASessionCannotChangeDeleteOrForgeRecords) {
     EXPECT_EQ(Records(), before.size() + 1);
 }
 
+// A record is hashed from exactly what it stores, however the clock moves while it is
+// written: here the suite's clock offset is a different one at every reading, so a time
+// read once for the stored column and again for the hash would never agree.
+TEST_P(AuditTrailTest, RecordsWrittenWhileTheClockMovesVerifyIntact) {
+    char error[256] = "";
+    ASSERT_EQ(quira_connection_set_clock_offset(host_, 1, error, sizeof error), QUIRA_OK) << error;
+    AsOwner(QStringLiteral("ALTER TABLE \"QUIRA.SERVER_SETTING\" RENAME TO \"QUIRA.AJUSTE\"; "
+                           "CREATE VIEW \"QUIRA.SERVER_SETTING\" AS SELECT NAME, CASE NAME WHEN "
+                           "'CLOCK_OFFSET_SECONDS' THEN abs(random() % 86400) ELSE VALUE END "
+                           "AS VALUE FROM \"QUIRA.AJUSTE\";"),
+            QStringLiteral("ALTER TABLE quira.server_setting RENAME TO ajuste; "
+                           "CREATE VIEW quira.server_setting AS SELECT name, CASE name WHEN "
+                           "'CLOCK_OFFSET_SECONDS' THEN floor(random() * 86400)::text ELSE value "
+                           "END AS value FROM quira.ajuste; "
+                           "GRANT SELECT ON quira.server_setting TO PUBLIC;"));
+    const int before = Records();
+    const int entries =
+        Rows(QStringLiteral("select count(*) from quira_fis.historico")).value(0).toInt();
+    ASSERT_GT(entries, 10);
+    // One statement changing every entry, then one entry at a time.
+    WsExec(QStringLiteral("update quira_fis.historico set permite_partida_simples = "
+                          "1 - permite_partida_simples"));
+    for (int code : {101, 102, 101})
+        WsExec(QStringLiteral("update quira_fis.historico set descricao = descricao || ' X' "
+                              "where codigo_historico = %1")
+                   .arg(code));
+    ASSERT_EQ(Records(), before + entries + 3);
+    // The times written do move: the clock was read anew for each record.
+    EXPECT_GT(Rows(QStringLiteral("select count(distinct data_hora) from "
+                                  "quira_fis.historico_alteracao where seq > %1")
+                       .arg(before))
+                  .value(0)
+                  .toInt(),
+              1);
+    const TRun verdict = Verify();
+    EXPECT_EQ(verdict.code, 0) << verdict.out.toStdString() << verdict.err.toStdString();
+    EXPECT_TRUE(verdict.out.contains(
+        QStringLiteral("íntegro: %1 registro").arg(before + entries + 3)))
+        << verdict.out.toStdString();
+}
+
 TEST_P(AuditTrailTest, TamperingByTheOwnerIsFoundNamingTheRecord) {
     ASSERT_GT(Records(), 40);
     const TRun clean = Verify();
