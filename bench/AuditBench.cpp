@@ -52,13 +52,10 @@ double Median(int passes, const std::function<void()>& step) {
 
 // Seconds for the saves, each its own transaction, on the entries of the demo data.
 double Saves(IDriverConnection& conn, int saves) {
-    // The driver's own placeholders: the statement is prepared below the query layer.
-    const bool server = conn.Engine() == QLatin1String("POSTGRESQL");
-    auto update =
-        conn.Prepare(server ? QStringLiteral("UPDATE QUIRA_FIS.HISTORICO SET DESCRICAO = $1 WHERE "
-                                             "CODIGO_HISTORICO = $2")
-                            : QStringLiteral("UPDATE QUIRA_FIS.HISTORICO SET DESCRICAO = ?1 WHERE "
-                                             "CODIGO_HISTORICO = ?2"));
+    // The driver's placeholders (?N on both engines): the statement is prepared below the
+    // query layer.
+    auto update = conn.Prepare(QStringLiteral(
+        "UPDATE QUIRA_FIS.HISTORICO SET DESCRICAO = ?1 WHERE CODIGO_HISTORICO = ?2"));
     int round = 0;
     return Median(3, [&] {
         ++round;
