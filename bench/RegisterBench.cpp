@@ -9,11 +9,21 @@
 // screen's own part grows with the register. Medians of several passes. (d) A new entry saved
 // in the record editor, from the click on its save button until the list is painted again,
 // against the engine running the same statements, the writes included, and stepping the
-// rows the screen shows; with what the process's memory grew by over the save.
+// rows the screen shows; with what the process's memory grew by over the save. The save is
+// timed again on a copy of the large register whose change history's triggers were dropped:
+// the same click without the trail, the yardstick of what the trail costs a save.
+//
+// The same on the server (a throwaway cluster, when PostgreSQL's programs are there), the
+// register made through COPY and opened as a host opens it; there the screen's times and the
+// save with and without the trail are printed, not the engine's own run of the statements
+// (the server's connection has no statement trace to take them from).
 //
 //   build/bench/bench_register [entries] [--statements] [--screenshots FOLDER] [--module PATH]
+//                              [--embedded-only | --server-only]
 //   (default 1,000,000 entries; --statements prints what each step ran, --screenshots saves
 //   the screens of the first pass, --module loads another build of the module)
+#include "../tests/support/PgCluster.h"
+#include "platform/db/postgres/PgApi.h"
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
 
@@ -23,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -123,6 +135,8 @@ struct TTimes {
     int rows = 0;
     // What the process's resident memory grew by over each save, in MB.
     std::vector<double> saveGrowthMb;
+    // The save on the copy without the change history's triggers.
+    std::vector<double> saveWithoutTrail;
 };
 
 // The process's resident memory now, in MB.
@@ -144,8 +158,8 @@ public:
     // Where the screens of the first pass are saved as pictures, when set.
     static inline QString screenshots;
 
-    TBench(void* library, QuiraConnection* connection, qint64 entries)
-        : connection_(connection), entries_(entries),
+    TBench(void* library, QuiraConnection* connection, qint64 entries, PGconn* side = nullptr)
+        : connection_(connection), entries_(entries), side_(side),
           dbSync_(
               reinterpret_cast<void (*)(void*, QuiraConnection*, void*)>(dlsym(library, "DBSync"))),
           open_(
@@ -155,8 +169,9 @@ public:
 
     TTimes Run(int passes) {
         dbSync_(nullptr, connection_, nullptr);
-        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT,
-                         BenchData::OnTrace, &capture_);
+        if (!side_)
+            sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), SQLITE_TRACE_STMT,
+                             BenchData::OnTrace, &capture_);
         TTimes times;
         for (int pass = 0; pass < passes; ++pass) {
             // A first pass warms the file cache and the screen's statement cache.
@@ -189,6 +204,21 @@ public:
             Close(screen);
         }
         // Saves last: they add entries.
+        Saves(times, passes, times.layer[kSave]);
+        if (!side_) sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), 0, nullptr, nullptr);
+        return times;
+    }
+
+    // The saves alone on a register without the change history's triggers.
+    void SavesWithoutTrail(TTimes& times, int passes) {
+        dbSync_(nullptr, connection_, nullptr);
+        Saves(times, passes, times.saveWithoutTrail);
+    }
+
+private:
+    // The saves, their click-to-repaint times into `into`; on the embedded engine with the
+    // engine's run of their statements beside them when `into` is the times' own.
+    void Saves(TTimes& times, int passes, std::vector<double>& into) {
         for (int pass = 0; pass < passes; ++pass) {
             const bool keep = pass > 0;
             QWidget* screen = OpenScreen();
@@ -203,20 +233,21 @@ public:
             if (ShownColumn(grid, 1).indexOf(description) < 0 &&
                 grid->currentIndex().siblingAtColumn(1).data().toString() != description)
                 Fail("the saved entry is not on the screen");
-            if (keep) times.saveGrowthMb.push_back(grown);
-            // The engine runs the save's statements again over the same rows: the entry
-            // goes first, outside the timing, so that its insert finds the file as it was.
-            undo_ = [this, description] { Remove(description); };
-            Record(times, kSave, keep, layer);
-            undo_ = nullptr;
-            if (!Stored(description)) Fail("the engine's run did not store the entry");
+            if (keep && &into == &times.layer[kSave]) times.saveGrowthMb.push_back(grown);
+            if (&into != &times.layer[kSave] || side_) {
+                if (keep) into.push_back(layer);
+            } else {
+                // The engine runs the save's statements again over the same rows: the entry
+                // goes first, outside the timing, so that its insert finds the file as it was.
+                undo_ = [this, description] { Remove(description); };
+                Record(times, kSave, keep, layer);
+                undo_ = nullptr;
+                if (!Stored(description)) Fail("the engine's run did not store the entry");
+            }
             Close(screen);
         }
-        sqlite3_trace_v2(static_cast<sqlite3*>(connection_->native), 0, nullptr, nullptr);
-        return times;
     }
 
-private:
     // Times an action that ends with the screen's grid painted, with the statements it ran.
     void Measure(TTimes& times, TStep step, bool keep, const std::function<void()>& action) {
         capture_.statements.clear();
@@ -229,6 +260,10 @@ private:
     }
 
     void Record(TTimes& times, TStep step, bool keep, double layer) {
+        if (side_) {
+            if (keep) times.layer[step].push_back(layer);
+            return;
+        }
         sqlite3* db = static_cast<sqlite3*>(connection_->native);
         const bool writes = bool(undo_);
         if (undo_) undo_();
@@ -351,6 +386,15 @@ private:
     }
 
     bool Stored(const QString& description) {
+        if (side_) {
+            const QByteArray text = description.toUtf8();
+            const char* values[] = {text.constData()};
+            PgApi::TResult r(PQexecParams(side_,
+                                          "SELECT count(*) FROM quira_fis.historico "
+                                          "WHERE descricao = $1",
+                                          1, nullptr, values, nullptr, nullptr, 0));
+            return PQntuples(r.get()) == 1 && QByteArray(PQgetvalue(r.get(), 0, 0)) == "1";
+        }
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(static_cast<sqlite3*>(connection_->native),
                            "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO\" WHERE DESCRICAO = ?1", -1,
@@ -400,6 +444,8 @@ private:
 
     QuiraConnection* connection_;
     qint64 entries_;
+    // On the server: a connection of its own that reads what the saves stored.
+    PGconn* side_;
     void (*dbSync_)(void*, QuiraConnection*, void*);
     void (*open_)(void*, unsigned char);
     BenchData::TCapture capture_;
@@ -409,64 +455,86 @@ private:
     int rows_ = 0;
 };
 
-QuiraConnection* Generate(const QString& path, qint64 entries) {
+QuiraConnection* Open(const QString& where) {
     QuiraConnection* connection = nullptr;
     char error[512] = "";
-    if (quira_connection_open(path.toUtf8().constData(), QUIRA_OPEN_CREATE, &connection, error,
+    if (quira_connection_open(where.toUtf8().constData(), QUIRA_OPEN_CREATE, &connection, error,
                               sizeof error) != QUIRA_OK)
         Fail(error);
-    const auto t0 = Clock::now();
-    TRegisterGenerator::Add(static_cast<sqlite3*>(connection->native), entries);
-    std::printf("generated %lld entries in %.1f s\n", entries, BenchData::Seconds(t0));
     return connection;
 }
 
-} // namespace
+// A register of that many entries on the embedded engine, opened as a host opens it.
+QuiraConnection* Generate(const QString& path, qint64 entries) {
+    QuiraConnection* connection = Open(path);
+    const auto t0 = Clock::now();
+    TRegisterGenerator::Add(static_cast<sqlite3*>(connection->native), entries);
+    std::printf("embedded: generated %lld entries in %.1f s\n", entries, BenchData::Seconds(t0));
+    return connection;
+}
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    TBench::showStatements = args.removeAll(QStringLiteral("--statements")) > 0;
-    QByteArray module = QUIRA_MODULE_PATH;
-    const qsizetype other = args.indexOf(QStringLiteral("--module"));
-    if (other >= 0 && other + 1 < args.size()) {
-        module = args[other + 1].toLocal8Bit();
-        args.remove(other, 2);
+// A copy of a register file whose change history's triggers are dropped (outside the suite's
+// sessions, which refuse it).
+QString WithoutTrail(const QString& path) {
+    const QString copy = path + QStringLiteral(".sem-historico.db");
+    if (!QFile::copy(path, copy)) Fail("the register could not be copied");
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(copy.toUtf8().constData(), &raw) != SQLITE_OK) Fail("the copy did not open");
+    for (const char* op : {"I", "U", "D"}) {
+        const std::string sql =
+            std::string("DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_") + op + "\"";
+        if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(sqlite3_errmsg(raw));
     }
-    const qsizetype pictures = args.indexOf(QStringLiteral("--screenshots"));
-    if (pictures >= 0 && pictures + 1 < args.size()) {
-        TBench::screenshots = args[pictures + 1];
-        args.remove(pictures, 2);
-    }
-    const qint64 large = args.isEmpty() ? 1000000 : args.first().toLongLong();
-    if (large < 1) Fail("usage: bench_register [entries] [--statements] [--screenshots FOLDER]");
-    const qint64 small = 10000;
-    const int passes = 7;
-    QTemporaryDir dir;
-    QuiraConnection* connections[] = {Generate(dir.filePath(QStringLiteral("small.db")), small),
-                                      Generate(dir.filePath(QStringLiteral("large.db")), large)};
-    void* library = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) Fail(dlerror());
+    sqlite3_close(raw);
+    return copy;
+}
 
-    TTimes times[2];
-    for (int i = 0; i < 2; ++i)
-        times[i] = TBench(library, connections[i], i ? large : small).Run(passes);
+// A register of that many entries on the server, through COPY; gives the database's name.
+QString GenerateOnServer(PgCluster& cluster, qint64 entries) {
+    const QString name = cluster.NewDatabaseName();
+    cluster.Psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));
+    QuiraConnection* connection = Open(cluster.ConnectionString(name));
+    const auto t0 = Clock::now();
+    TRegisterGenerator::Add(static_cast<PGconn*>(connection->native), entries);
+    std::printf("server: generated %lld entries in %.1f s\n", entries, BenchData::Seconds(t0));
+    quira_connection_close(connection);
+    cluster.Psql(name, QStringLiteral("VACUUM ANALYZE quira_fis.historico"));
+    return name;
+}
 
-    std::printf("medians of %d passes; first screen %d rows; times in ms\n", passes - 1,
-                times[1].rows);
+void Report(const char* engine, const TTimes (&times)[2], qint64 small, qint64 large, int passes,
+            bool engineSide) {
+    std::printf("\n%s: medians of %d passes; first screen %d rows; times in ms\n", engine,
+                passes - 1, times[1].rows);
     std::printf("%-20s %10s %10s %10s %8s %10s\n", "", "entries", "screen", "engine", "ratio",
                 "screen-eng");
     double part[2][kSteps];
     for (int s = 0; s < kSteps; ++s) {
         for (int i = 0; i < 2; ++i) {
             const double layer = BenchData::Median(times[i].layer[s]) * 1000;
+            if (!engineSide) {
+                std::printf("%-20s %10lld %10.2f %10s\n", kStepNames[s], i ? large : small, layer,
+                            "-");
+                continue;
+            }
             const double engine = BenchData::Median(times[i].engine[s]) * 1000;
             part[i][s] = layer - engine;
             std::printf("%-20s %10lld %10.2f %10.2f %8.2f %10.2f\n", kStepNames[s],
                         i ? large : small, layer, engine, layer / engine, part[i][s]);
         }
     }
+    const double save = BenchData::Median(times[1].layer[kSave]) * 1000;
+    const double bare = BenchData::Median(times[1].saveWithoutTrail) * 1000;
+    std::printf("%s: the process grew by %.1f MB over a save at %lld entries (median)\n", engine,
+                BenchData::Median(times[1].saveGrowthMb), large);
+    std::printf("%s: goal: a save at %lld entries repainted within 30 ms: %.2f ms, %.2f of the "
+                "goal\n",
+                engine, large, save, save / 30);
+    std::printf("%s: the save with the change history %.2f ms, on a copy without it %.2f ms: "
+                "ratio %.2fx (target <= 1.2x)\n",
+                engine, save, bare, save / bare);
+    if (!engineSide) return;
     std::printf("the screen reads ahead of what it shows; the engine stepping as many rows, "
                 "%lld entries:\n",
                 large);
@@ -475,14 +543,10 @@ int main(int argc, char** argv) {
                     times[1].rowsRead[s], BenchData::Median(times[1].engineRead[s]) * 1000,
                     BenchData::Median(times[1].layer[s]) /
                         BenchData::Median(times[1].engineRead[s]));
-    std::printf("  %-20s the list holds %d rows after the save; the process grew by %.1f MB "
-                "over it (median)\n",
-                kStepNames[kSave], times[1].rowsRead[kSave],
-                BenchData::Median(times[1].saveGrowthMb));
-    const double save = BenchData::Median(times[1].layer[kSave]) * 1000;
-    std::printf("goal: a save at %lld entries repainted within 30 ms: %.2f ms, %.2f of the goal; "
-                "%.2fx the engine running its statements\n",
-                large, save, save / 30, save / (BenchData::Median(times[1].engine[kSave]) * 1000));
+    std::printf("  %-20s the list holds %d rows after the save\n", kStepNames[kSave],
+                times[1].rowsRead[kSave]);
+    std::printf("the save: %.2fx the engine running its statements\n",
+                save / (BenchData::Median(times[1].engine[kSave]) * 1000));
     std::printf("the screen's own part (screen - engine), %lld entries against %lld:\n", large,
                 small);
     for (int s = 0; s < kSteps; ++s) {
@@ -500,11 +564,89 @@ int main(int argc, char** argv) {
         else
             std::printf("  %-20s %.2f\n", kStepNames[s], part[1][s] / part[0][s]);
     }
+}
+
+void Embedded(void* library, const QTemporaryDir& dir, qint64 small, qint64 large, int passes) {
+    const QString largePath = dir.filePath(QStringLiteral("large.db"));
+    QuiraConnection* connections[] = {Generate(dir.filePath(QStringLiteral("small.db")), small),
+                                      Generate(largePath, large)};
+    quira_connection_close(connections[1]);
+    QuiraConnection* without = Open(WithoutTrail(largePath));
+    connections[1] = Open(largePath);
+    TTimes times[2];
+    for (int i = 0; i < 2; ++i)
+        times[i] = TBench(library, connections[i], i ? large : small).Run(passes);
+    TBench(library, without, large).SavesWithoutTrail(times[1], passes);
+    Report("embedded", times, small, large, passes, true);
+    for (QuiraConnection* c : connections)
+        quira_connection_close(c);
+    quira_connection_close(without);
+}
+
+void Server(void* library, qint64 small, qint64 large, int passes) {
+    PgCluster* cluster = PgCluster::Shared();
+    if (!cluster) {
+        std::printf("\nserver: skipped (%s)\n", qPrintable(PgCluster::MissingReason()));
+        return;
+    }
+    const QString names[] = {GenerateOnServer(*cluster, small), GenerateOnServer(*cluster, large)};
+    // The copy is made while nobody is connected to the register.
+    const QString twin = cluster->NewDatabaseName();
+    cluster->Psql(QStringLiteral("postgres"),
+                  QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(twin, names[1]));
+    cluster->Psql(twin,
+                  QStringLiteral("DROP TRIGGER trg_historico_alteracao ON quira_fis.historico"));
+    TTimes times[2];
+    for (int i = 0; i < 2; ++i) {
+        PgApi::TConnHandle side = PgApi::Connect(cluster->ConnectionString(names[i]));
+        QuiraConnection* c = Open(cluster->ConnectionString(names[i]));
+        times[i] = TBench(library, c, i ? large : small, side.get()).Run(passes);
+        quira_connection_close(c);
+    }
+    PgApi::TConnHandle side = PgApi::Connect(cluster->ConnectionString(twin));
+    QuiraConnection* c = Open(cluster->ConnectionString(twin));
+    TBench(library, c, large, side.get()).SavesWithoutTrail(times[1], passes);
+    quira_connection_close(c);
+    Report("server", times, small, large, passes, false);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    QStringList args = app.arguments().mid(1);
+    TBench::showStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+    const bool embedded = args.removeAll(QStringLiteral("--server-only")) == 0;
+    const bool server = args.removeAll(QStringLiteral("--embedded-only")) == 0;
+    QByteArray module = QUIRA_MODULE_PATH;
+    const qsizetype other = args.indexOf(QStringLiteral("--module"));
+    if (other >= 0 && other + 1 < args.size()) {
+        module = args[other + 1].toLocal8Bit();
+        args.remove(other, 2);
+    }
+    const qsizetype pictures = args.indexOf(QStringLiteral("--screenshots"));
+    if (pictures >= 0 && pictures + 1 < args.size()) {
+        TBench::screenshots = args[pictures + 1];
+        args.remove(pictures, 2);
+    }
+    const qint64 large = args.isEmpty() ? 1000000 : args.first().toLongLong();
+    if (large < 1)
+        Fail("usage: bench_register [entries] [--statements] [--screenshots FOLDER] "
+             "[--embedded-only | --server-only]");
+    const qint64 small = 10000;
+    const int passes = 7;
+    QTemporaryDir dir;
+    void* library = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) Fail(dlerror());
+
+    if (embedded) Embedded(library, dir, small, large, passes);
+    if (server) Server(library, small, large, passes);
 
     auto libExit = reinterpret_cast<void (*)()>(dlsym(library, "LibExit"));
     if (libExit) libExit();
     dlclose(library);
-    for (QuiraConnection* c : connections)
-        quira_connection_close(c);
+    PgCluster::StopShared();
     return 0;
 }
