@@ -4,10 +4,11 @@
 //
 //   build/bench/bench_audit [saves] [records]   (default 2,000 saves, 1,000,000 records)
 //
-// A save is the record editor's: one UPDATE of an entry in its own transaction, through the
-// data layer's driver and the Oracle dialect. It is timed on a database with the trail and
-// on the same database whose trail trigger was dropped (the fastest honest way to make the
-// same change), and the ratio printed. The verification reads the whole history as
+// The save as the user clicks it, with and without the trail, is bench_register's. Here the
+// stricter line: a bare UPDATE of an entry in its own transaction, through the data layer's
+// driver and the Oracle dialect, with nothing else of the editor's save around it. It is
+// timed on a database with the trail and on the same database whose trail trigger was
+// dropped, and the ratio printed. The verification reads the whole history as
 // quira-db verify-audit does; the engine's own loop over the same rows without hashing is
 // printed beside it.
 #include "../tests/support/PgCluster.h"
@@ -70,8 +71,9 @@ double Saves(IDriverConnection& conn, int saves) {
 }
 
 void Report(const char* engine, int saves, double with, double without) {
-    std::printf("%s: %d saves: with the trail %.3f ms each, without %.3f ms each: ratio %.2fx "
-                "(target <= 1.2x)\n",
+    std::printf("%s: bare UPDATE, stricter than the editor's save (bench_register): %d updates: "
+                "with the trail %.3f ms each, without %.3f ms each: ratio %.2fx "
+                "(target <= 1.2x for the save)\n",
                 engine, saves, with * 1000 / saves, without * 1000 / saves, with / without);
 }
 
