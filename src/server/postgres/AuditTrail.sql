@@ -43,27 +43,36 @@ CREATE TRIGGER trg_historico_alteracao_fixo_truncate
   BEFORE TRUNCATE ON quira_fis.historico_alteracao
   FOR EACH STATEMENT EXECUTE FUNCTION quira_fis.trg_historico_alteracao_fixo();
 
+-- The functions below run inside the owner's trigger function, whose search_path they
+-- inherit: they set none of their own, which would cost a change of settings at every
+-- call, and name every object with its schema. Only the owner runs those that write.
 CREATE OR REPLACE FUNCTION quira_fis.audit_hash(VARIADIC p_fields text[]) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
-  SELECT encode(sha256(string_agg(CASE WHEN f IS NULL THEN '\x4e3b'::bytea
-                                       ELSE convert_to(octet_length(convert_to(f, 'UTF8'))::text
-                                                       || ':', 'UTF8')
-                                            || convert_to(f, 'UTF8') || '\x3b'::bytea END,
-                                  ''::bytea ORDER BY i)), 'hex')
-    FROM unnest(p_fields) WITH ORDINALITY AS t(f, i)
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  v_field text;
+  v_content text := '';
+BEGIN
+  FOREACH v_field IN ARRAY p_fields LOOP
+    v_content := v_content
+                 || CASE WHEN v_field IS NULL THEN 'N;'
+                         ELSE pg_catalog.octet_length(pg_catalog.convert_to(v_field, 'UTF8'))::text
+                              || ':' || v_field || ';' END;
+  END LOOP;
+  RETURN pg_catalog.encode(pg_catalog.sha256(pg_catalog.convert_to(v_content, 'UTF8')), 'hex');
+END
 $$;
 
 -- The server clock in UTC: the server's time plus the suite's offset.
 CREATE OR REPLACE FUNCTION quira.audit_now() RETURNS timestamp(0) without time zone
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE AS $$
 DECLARE
   v_offset double precision;
 BEGIN
   SELECT s.value::double precision INTO v_offset
     FROM quira.server_setting s WHERE s.name = 'CLOCK_OFFSET_SECONDS';
   v_offset := quira.check_clock_offset(coalesce(v_offset, 0), true);
-  RETURN date_trunc('second', (statement_timestamp() AT TIME ZONE 'UTC')
-                              + make_interval(secs => v_offset));
+  RETURN pg_catalog.date_trunc('second', (pg_catalog.statement_timestamp() AT TIME ZONE 'UTC')
+                                         + pg_catalog.make_interval(secs => v_offset));
 END
 $$;
 
@@ -80,39 +89,44 @@ $$;
 -- Adds one record; p_old and p_new are the row before and after (NULL for the side an
 -- insert or a delete lacks). Nothing when no column changed. Only the owner runs it.
 CREATE OR REPLACE FUNCTION quira_fis.audit_record(p_operation char, p_old jsonb, p_new jsonb)
-RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   v_row jsonb := coalesce(p_new, p_old);
   v_changes text;
   v_seq bigint;
   v_previous text;
   v_when timestamp(0) without time zone;
-  v_user text := quira.pkg_quira$get_usuario();
+  v_user text := nullif(pg_catalog.current_setting('quira.usuario', true), '');
   v_login text := session_user;
-  v_station text;
-  v_program text := current_setting('application_name');
+  v_station text := nullif(pg_catalog.current_setting('quira.estacao', true), '');
+  v_program text := pg_catalog.current_setting('application_name');
 BEGIN
-  SELECT json_agg(json_build_object('c', upper(c), 'o', p_old ->> c, 'n', p_new ->> c)
-                  ORDER BY i)::text
+  SELECT pg_catalog.json_agg(pg_catalog.json_build_object('c', pg_catalog.upper(c),
+                                                          'o', p_old ->> c, 'n', p_new ->> c)
+                             ORDER BY i)::text
     INTO v_changes
-    FROM unnest(ARRAY['id_historico', 'codigo_historico', 'descricao', 'tipo',
-                      'permite_partida_simples', 'id_historico_estorno',
-                      'envia_num_lanc_ecd']) WITH ORDINALITY AS t(c, i)
+    FROM pg_catalog.unnest(ARRAY['id_historico', 'codigo_historico', 'descricao', 'tipo',
+                                 'permite_partida_simples', 'id_historico_estorno',
+                                 'envia_num_lanc_ecd']) WITH ORDINALITY AS t(c, i)
    WHERE (p_old ->> c) IS DISTINCT FROM (p_new ->> c);
   IF v_changes IS NULL THEN
     RETURN;
   END IF;
   -- One writer at a time until commit, so that every record follows the last committed one
   -- (the next statement reads with a snapshot taken after the lock).
-  PERFORM pg_advisory_xact_lock(hashtext('quira_fis.historico_alteracao'));
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('quira_fis.historico_alteracao'));
   SELECT a.seq, a.hash INTO v_seq, v_previous
     FROM quira_fis.historico_alteracao a ORDER BY a.seq DESC LIMIT 1;
   v_seq := coalesce(v_seq, 0) + 1;
   v_when := quira.audit_now();
-  SELECT coalesce(nullif(current_setting('quira.estacao', true), ''), a.client_hostname,
-                  host(a.client_addr), 'local')
-    INTO v_station
-    FROM pg_stat_get_activity(pg_backend_pid()) a;
+  -- A session the host did not name is named by what the server knows of its client, once:
+  -- it does not change while the session lasts.
+  IF v_station IS NULL THEN
+    SELECT coalesce(a.client_hostname, pg_catalog.host(a.client_addr), 'local')
+      INTO v_station
+      FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a;
+    PERFORM pg_catalog.set_config('quira.estacao', v_station, false);
+  END IF;
   INSERT INTO quira_fis.historico_alteracao (seq, data_hora, usuario, login, estacao, programa,
                                              operacao, id_historico, codigo_historico,
                                              alteracoes, hash_anterior, hash)
@@ -120,8 +134,8 @@ BEGIN
           (v_row ->> 'id_historico')::numeric, (v_row ->> 'codigo_historico')::numeric,
           v_changes, v_previous,
           quira_fis.audit_hash(v_previous, v_seq::text,
-                               to_char(v_when, 'YYYY-MM-DD HH24:MI:SS'), v_user, v_login,
-                               v_station, v_program, p_operation::text,
+                               pg_catalog.to_char(v_when, 'YYYY-MM-DD HH24:MI:SS'), v_user,
+                               v_login, v_station, v_program, p_operation::text,
                                v_row ->> 'id_historico', v_row ->> 'codigo_historico',
                                v_changes));
 END

@@ -346,11 +346,12 @@ $$;
 
 CREATE OR REPLACE FUNCTION quira.check_clock_offset(p_seconds double precision,
                                                     p_stored boolean)
-RETURNS double precision LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog AS $$
+RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
   -- Far enough for any test or time zone, near enough that every date stays a real one.
-  -- NaN sorts above every number, so it fails the test too.
-  IF abs(p_seconds) > 5 * 366 * 86400.0 THEN
+  -- NaN sorts above every number, so it fails the test too. (No search_path of its own: it
+  -- reads no object, and the change history's trigger calls it at every record.)
+  IF pg_catalog.abs(p_seconds) > 5 * 366 * 86400.0 THEN
     IF p_stored THEN
       RAISE EXCEPTION 'O deslocamento do relógio guardado no banco de dados está fora do '
                       'limite (até 5 anos para mais ou para menos); corrija-o com '
