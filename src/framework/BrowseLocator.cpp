@@ -64,8 +64,12 @@ void BrowseLocator::KeepingCurrent(const std::function<void()>& reopen) {
         key = query_->Fields(0)->Value();
     }
     reopen();
+    // The entry is looked for among the first rows only: a search for it through the whole
+    // new list would read a million rows to the client when it went far down or out.
+    TLocateOptions near;
+    near.withinRows = KeepCurrentWithin;
     if (!keyField.isEmpty() && query_->Active() && !key.isNull())
-        if (!query_->Locate(keyField, {key})) query_->First();
+        if (!query_->Locate(keyField, {key}, near)) query_->First();
 }
 
 bool BrowseLocator::eventFilter(QObject* watched, QEvent* e) {

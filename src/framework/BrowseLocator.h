@@ -37,8 +37,10 @@ public:
     // Reads the list again as it stands: filter, sort and search kept.
     void Refresh();
     // Runs a change that reopens the query and makes the entry current before it current
-    // again when it is still listed.
+    // again when it is still listed among the first KeepCurrentWithin rows; otherwise the
+    // list's first row is current.
     void KeepingCurrent(const std::function<void()>& reopen);
+    static constexpr int KeepCurrentWithin = 1000;
     // Counts the list's entries a moment later, once the screen has painted.
     void RecountLater();
     void RecountNow();

@@ -1143,4 +1143,36 @@ TEST_P(RegisterTest, SortAndRefreshKeepTheSearchAndTheCurrentEntry) {
     EXPECT_EQ(grid->currentIndex().row(), 0);
 }
 
+// A title click over a long list shows the new order's start at once: the entry current
+// before is looked for among the first rows only, not through the whole list.
+TEST_P(RegisterTest, ASortOfALongListDoesNotReadItToTheEnd) {
+    constexpr int kAdded = 2500;
+    {
+        TQuery insert;
+        insert.SetDatabaseName(QStringLiteral("Host"));
+        insert.SQL().Add(QStringLiteral(
+            "insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, DESCRICAO, TIPO, "
+            "PERMITE_PARTIDA_SIMPLES) values (:ID, :CODIGO, :DESCRICAO, 'A', 0)"));
+        for (int i = 0; i <= kAdded; ++i) {
+            // The first by code is the last by description.
+            insert.ParamByName(QStringLiteral("ID")).SetValue(70000 + i);
+            insert.ParamByName(QStringLiteral("CODIGO")).SetValue(i == 0 ? 1 : 70000 + i);
+            insert.ParamByName(QStringLiteral("DESCRICAO"))
+                .SetValue(i == 0 ? QStringLiteral("ZZZ ÚLTIMO") : QStringLiteral("LONGA %1").arg(i));
+            insert.ExecSQL();
+        }
+    }
+    const int total = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")).toInt();
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    ClickTitle(screen, 0);
+    SelectCode(screen, QStringLiteral("1"));
+    ASSERT_EQ(CurrentRow(screen), QStringLiteral("1|ZZZ ÚLTIMO"));
+    ClickTitle(screen, 1);
+    EXPECT_LT(grid->model()->rowCount(), total / 2);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_NE(CurrentRow(screen), QStringLiteral("1|ZZZ ÚLTIMO"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);

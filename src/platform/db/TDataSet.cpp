@@ -448,7 +448,8 @@ bool TDataSet::Locate(const QString& fieldNames, const QVariantList& values,
     }
     const Qt::CaseSensitivity cs =
         options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int pos = 0; EnsureFetched(pos); ++pos) {
+    for (int pos = 0; (options.withinRows <= 0 || pos < options.withinRows) && EnsureFetched(pos);
+         ++pos) {
         const uint32_t id = order_[size_t(pos)];
         bool match = true;
         for (size_t k = 0; k < keys.size() && match; ++k) {

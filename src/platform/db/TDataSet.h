@@ -32,6 +32,8 @@ using TBookmark = qint64;
 struct TLocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;
+    // Looks only among the first so many rows (fetching up to them); 0 looks through all.
+    int withinRows = 0;
 };
 
 // A set of rows with a current row, states, navigation, events and a cache of pending
