@@ -316,6 +316,33 @@ TEST_P(ChangeHistoryWindowTest, TheEditorListsTheEntrysChangesNewestFirstWithThe
     }
 }
 
+TEST_P(ChangeHistoryWindowTest, AUserWhoMayNotChangeEntriesStillReadsTheirHistory) {
+    char error[256] = "";
+    ASSERT_EQ(quira_connection_set_restrictions(host_, 0, 1, 0, error, sizeof error), QUIRA_OK)
+        << error;
+    const QString code =
+        One(QStringLiteral("select min(codigo_historico) from quira_fis.historico"));
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    int rows = 0;
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [](QWidget* editor) {
+        // The read-only editor: nothing to save, the history at hand.
+        EXPECT_FALSE(Child<QWidget>(editor, "B_Grava")->isEnabled());
+        EXPECT_TRUE(Child<QWidget>(editor, "B_Alteracoes")->isEnabled());
+        ModalDriver::Press(editor, Qt::CTRL | Qt::Key_H);
+        ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+    });
+    driver.Expect(QStringLiteral("F_Alteracoes"), [&](QWidget* window) {
+        rows = int(GridRows(window).size());
+        ModalDriver::Click(window, QStringLiteral("B_Sair"));
+    });
+    SelectCode(screen, code);
+    ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+    ASSERT_TRUE(driver.Done());
+    EXPECT_GE(rows, 1);
+}
+
 TEST_P(ChangeHistoryWindowTest, TheRegistersWindowKeepsADeletedEntrysLastValuesWithinItsDates) {
     // The workstation three hours behind UTC, without summer time.
     const TTimeZone zone("BRT3");
