@@ -6,7 +6,9 @@
 #include "../support/ModuleHostFixture.h"
 #include "../support/PgCluster.h"
 #include "../support/QStringPrinter.h"
+#include "../support/QuiraDbRun.h"
 #include "../support/Screenshot.h"
+#include "../support/Widgets.h"
 #include "platform/db/TQuery.h"
 
 #include <QAbstractItemView>
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <atomic>
 #include <cstdlib>
@@ -29,34 +30,7 @@ namespace {
 const QString kRolePassword = QStringLiteral("papel-c3rto");
 const char* const kUser = "ana.souza";
 
-struct TRun {
-    int code = -1;
-    QString out;
-};
-
-TRun QuiraDb(const QStringList& args, const QString& input = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QUIRA_ROLE_PASSWORD"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUIRA_DB_TOOL), args);
-    p.write(input.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput())};
-}
-
-template <class T = QWidget> T* Child(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-QString MessageOf(QWidget* box) {
-    auto* label = box->findChild<QLabel*>(QStringLiteral("Message"));
-    return label ? label->text() : QString();
-}
+using TRun = TQuiraDbRun;
 
 // A grid's rows as the user reads them: each row's cells by the column's title.
 QList<QMap<QString, QString>> GridRows(QWidget* window) {
