@@ -12,21 +12,38 @@ enum TColumn { kSeq, kPreviousHash = 10, kHash = 11 };
 
 } // namespace
 
-QString TAuditVerdict::Text() const {
+QString TAuditVerdict::Text(int language) const {
+    // One text per verdict and language; a language out of range speaks Portuguese.
+    auto pick = [language](const char* pt, const char* es, const char* en) {
+        return QString::fromUtf8(language == 2 ? es : language == 3 ? en : pt);
+    };
     switch (kind) {
     case kIntact:
-        return QStringLiteral("Histórico de alterações íntegro: %1 registro(s).").arg(records);
+        return pick("Histórico de alterações íntegro: %1 registro(s).",
+                    "Historial de modificaciones íntegro: %1 registro(s).",
+                    "Change history intact: %1 record(s).")
+            .arg(records);
     case kContent:
-        return QStringLiteral("Registro %1 do histórico de alterações: o conteúdo não confere "
-                              "com o seu hash (foi alterado depois de gravado).")
+        return pick("Registro %1 do histórico de alterações: o conteúdo não confere com o seu "
+                    "hash (foi alterado depois de gravado).",
+                    "Registro %1 del historial de modificaciones: el contenido no coincide con "
+                    "su hash (fue alterado después de grabado).",
+                    "Record %1 of the change history: its content does not match its hash (it "
+                    "was altered after it was written).")
             .arg(record);
     case kLink:
-        return QStringLiteral("Registro %1 do histórico de alterações: o elo com o registro "
-                              "anterior não confere (o anterior foi alterado ou substituído).")
+        return pick("Registro %1 do histórico de alterações: o elo com o registro anterior não "
+                    "confere (o anterior foi alterado ou substituído).",
+                    "Registro %1 del historial de modificaciones: el enlace con el registro "
+                    "anterior no coincide (el anterior fue alterado o sustituido).",
+                    "Record %1 of the change history: its link to the record before does not "
+                    "match (that record was altered or replaced).")
             .arg(record);
     case kMissing:
-        return QStringLiteral("Registro %1 do histórico de alterações: falta (depois do %2 vem "
-                              "o %3).")
+        return pick("Registro %1 do histórico de alterações: falta (depois do %2 vem o %3).",
+                    "Registro %1 del historial de modificaciones: falta (después del %2 viene "
+                    "el %3).",
+                    "Record %1 of the change history: missing (after %2 comes %3).")
             .arg(record)
             .arg(record - 1)
             .arg(next);

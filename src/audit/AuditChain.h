@@ -21,8 +21,9 @@ struct TAuditVerdict {
     qint64 next = 0;    // kMissing: the record found in its place
 
     bool Intact() const { return kind == kIntact; }
-    // In Portuguese, as quira-db prints it.
-    QString Text() const;
+    // The verdict in a language (1 Portuguese, as quira-db prints it; 2 Spanish; 3 English):
+    // the same words wherever the check runs.
+    QString Text(int language = 1) const;
 };
 
 namespace AuditChain {

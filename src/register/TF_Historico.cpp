@@ -3,6 +3,7 @@
 #include "HistoricoImport.h"
 #include "HistoricoStatements.h"
 #include "TF_HistoricoDetalhe.h"
+#include "audit/TF_Alteracoes.h"
 #include "data/U_QUIRA.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TDataSource.h"
@@ -11,6 +12,8 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/app/TApplication.h"
 #include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/controls/TToolBar.h"
+#include "platform/ui/controls/TToolButton.h"
 #include "platform/ui/dbcontrols/TDBEdit.h"
 #include "platform/ui/dialogs/TMessageDialog.h"
 #include "platform/ui/dialogs/TTranslation.h"
@@ -71,10 +74,46 @@ TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     DBGrid1->OnDblClick = [this](QObject* s) { DBGrid1DblClick(s); };
     SetCamposLocaliza({QStringLiteral("Código"), QStringLiteral("Descrição")});
+    // The register's change history, beside the other list actions.
+    B_Alteracoes =
+        new TSpeedButton(ToolBar1, QStringLiteral("B_Alteracoes"), QStringLiteral("Alte&rações"));
+    B_Alteracoes->SetGlyph(TGlyphKind::Find);
+    B_Alteracoes->SetHint(QStringLiteral("Histórico de alterações do cadastro"));
+    B_Alteracoes->SetShowHint(true);
+    B_Alteracoes->stackUnder(Template_Separator3);
+    B_Alteracoes->OnClick = [this](QObject* s) { B_AlteracoesClick(s); };
+    // Wide enough for the toolbar with its extra button, the exit included.
+    SetClientSize(700, 323);
 
     siLang_F_Historico = new TTranslation(this, QStringLiteral("siLang_F_Historico"));
     siLang_F_Historico->AddCaption(QString(), QStringLiteral("Histórico"),
                                    QStringLiteral("Histórico"));
+    TTranslation& t = *siLang_F_Historico;
+    t.AddCaption(QStringLiteral("B_Alteracoes"), QStringLiteral("Alte&rações"),
+                 QStringLiteral("Modifica&ciones"), QStringLiteral("C&hanges"));
+    t.AddHint(QStringLiteral("B_Alteracoes"), QStringLiteral("Histórico de alterações do cadastro"),
+              QStringLiteral("Historial de modificaciones del registro"),
+              QStringLiteral("The register's change history"));
+    // How the change history names the columns the list does not show, and their values.
+    const struct {
+        const char* key;
+        const char* pt;
+        const char* es;
+        const char* en;
+    } columnTexts[] = {
+        {"Col_Tipo", "Tipo", "Tipo", "Type"},
+        {"Col_Partida", "Permite Partida Simples", "Permite Partida Simple", "Allows Single Entry"},
+        {"Col_Estorno", "Histórico Estorno", "Histórico de Reversión", "Reversal Entry"},
+        {"Col_Ecd", "ECD", "ECD", "ECD"},
+        {"Tipo_D", "Débito", "Débito", "Debit"},
+        {"Tipo_C", "Crédito", "Crédito", "Credit"},
+        {"Tipo_A", "Ambos", "Ambos", "Both"},
+        {"Sim", "Sim", "Sí", "Yes"},
+        {"Nao", "Não", "No", "No"},
+    };
+    for (const auto& c : columnTexts)
+        t.AddMessage(QString::fromLatin1(c.key), QString::fromUtf8(c.pt), QString::fromUtf8(c.es),
+                     QString::fromUtf8(c.en));
     siLang_F_Historico->AddMessage(
         QStringLiteral("IDS_16"),
         QStringLiteral("Favor informe histórico de estorno diferente do código de histórico "));
@@ -154,6 +193,37 @@ void TF_Historico::B_ImportaClick(QObject* sender) {
     MainTable->Close();
     const auto reopen = qScopeGuard([this] { MainTable->Open(); });
     import.Store();
+}
+
+TAuditColumns TF_Historico::ColunasAlteracoes() const {
+    const TTranslation& t = *siLang_F_Historico;
+    auto text = [&t](const char* key) { return t.GetText(QString::fromLatin1(key)); };
+    const QMap<QString, QString> simNao{{QStringLiteral("0"), text("Nao")},
+                                        {QStringLiteral("1"), text("Sim")}};
+    const QMap<QString, QString> tipos{{QStringLiteral("D"), text("Tipo_D")},
+                                       {QStringLiteral("C"), text("Tipo_C")},
+                                       {QStringLiteral("A"), text("Tipo_A")}};
+    auto column = [](const QString& title, const QMap<QString, QString>& values = {},
+                     bool entryKey = false) {
+        return TAuditColumn{title, values, entryKey};
+    };
+    // The list's own titles for the columns it shows; the entry's key is left out.
+    return {{QStringLiteral("CODIGO_HISTORICO"), column(DBGrid1->Columns()[0]->Title()->Caption())},
+            {QStringLiteral("DESCRICAO"), column(DBGrid1->Columns()[1]->Title()->Caption())},
+            {QStringLiteral("TIPO"), column(text("Col_Tipo"), tipos)},
+            {QStringLiteral("PERMITE_PARTIDA_SIMPLES"), column(text("Col_Partida"), simNao)},
+            {QStringLiteral("ID_HISTORICO_ESTORNO"), column(text("Col_Estorno"), {}, true)},
+            {QStringLiteral("ENVIA_NUM_LANC_ECD"), column(text("Col_Ecd"), simNao)}};
+}
+
+void TF_Historico::MostraAlteracoes(QWidget* owner, const QVariant& idHistorico) {
+    auto* form = TForm::Create<TF_Alteracoes>(owner, ColunasAlteracoes(), idHistorico);
+    form->ShowModal();
+    form->Release();
+}
+
+void TF_Historico::B_AlteracoesClick(QObject*) {
+    MostraAlteracoes(this, QVariant());
 }
 
 void TF_Historico::MainTableAfterInsert(TDataSet*) {

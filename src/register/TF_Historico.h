@@ -1,6 +1,9 @@
 #pragma once
 
+#include "audit/AuditChanges.h"
 #include "framework/TF_EntryGrid5.h"
+
+#include <QVariant>
 
 class TF_HistoricoDetalhe;
 
@@ -23,6 +26,7 @@ public:
     ~TF_Historico() override;
 
     TF_HistoricoDetalhe* F_HistoricoDetalhe = nullptr;
+    TSpeedButton* B_Alteracoes = nullptr;
     TTranslation* siLang_F_Historico = nullptr;
 
     void FormCreate(QObject* sender) override;
@@ -35,6 +39,12 @@ public:
     void B_PrintClick(QObject* sender) override;
     // Entries from a spreadsheet: checked, previewed, then stored all at once.
     void B_ImportaClick(QObject* sender) override;
+    // The change history of the whole register.
+    void B_AlteracoesClick(QObject* sender);
+    // The change history's window over `owner`: one entry's (its key) or, with NULL, every
+    // entry's; the columns titled and their values told as this screen's language has them.
+    void MostraAlteracoes(QWidget* owner, const QVariant& idHistorico);
+    TAuditColumns ColunasAlteracoes() const;
     void MainTableAfterInsert(TDataSet* dataSet);
     void MainTableBeforePost(TDataSet* dataSet);
     void MainTableAfterPost(TDataSet* dataSet) override;

@@ -1,12 +1,17 @@
 #include "TF_HistoricoDetalhe.h"
 
+#include "TF_Historico.h"
 #include "data/U_QUIRA.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/controls/TLabel.h"
+#include "platform/ui/controls/TMenuItem.h"
+#include "platform/ui/controls/TPopupMenu.h"
 #include "platform/ui/controls/TSpeedButton.h"
+#include "platform/ui/controls/TToolBar.h"
+#include "platform/ui/controls/TToolButton.h"
 #include "platform/ui/dbcontrols/TDBCheckBox.h"
 #include "platform/ui/dbcontrols/TDBEdit.h"
 #include "platform/ui/dbcontrols/TDBText.h"
@@ -105,6 +110,27 @@ TF_HistoricoDetalhe::TF_HistoricoDetalhe(QWidget* owner, TDataSource* source)
     ckbEnviaNumeroLancECD->SetValueChecked(QStringLiteral("1"));
     ckbEnviaNumeroLancECD->SetValueUnchecked(QStringLiteral("0"));
 
+    // The entry's change history (Ctrl+H), before the exit.
+    B_Alteracoes =
+        new TSpeedButton(ToolBar1, QStringLiteral("B_Alteracoes"), QStringLiteral("Alte&rações"));
+    B_Alteracoes->SetGlyph(TGlyphKind::Find);
+    B_Alteracoes->SetHint(QStringLiteral("Quem alterou este histórico, quando e o quê (Ctrl+H)"));
+    B_Alteracoes->SetShowHint(true);
+    B_Alteracoes->stackUnder(Template_Separator2);
+    B_Alteracoes->OnClick = [this](QObject* s) { B_AlteracoesClick(s); };
+    Alteracoes1 = PopupMenu1->Add(QStringLiteral("Alteracoes1"), QStringLiteral("Alte&rações"),
+                                  Qt::CTRL | Qt::Key_H);
+    Alteracoes1->OnClick = [this](QObject*) { B_Alteracoes->Click(); };
+    for (const char* name : {"B_Alteracoes", "Alteracoes1"})
+        siLang_CF_HistoricoDetalhe->AddCaption(
+            QString::fromLatin1(name), QStringLiteral("Alte&rações"),
+            QStringLiteral("Modifica&ciones"), QStringLiteral("C&hanges"));
+    siLang_CF_HistoricoDetalhe->AddHint(
+        QStringLiteral("B_Alteracoes"),
+        QStringLiteral("Quem alterou este histórico, quando e o quê (Ctrl+H)"),
+        QStringLiteral("Quién modificó este histórico, cuándo y qué (Ctrl+H)"),
+        QStringLiteral("Who changed this entry, when and what (Ctrl+H)"));
+
     setTabOrder(DBEdit20, DBEdit1);
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, ckbEnviaNumeroLancECD);
@@ -144,4 +170,20 @@ void TF_HistoricoDetalhe::SpeedButton8Click(QObject*) {
     if (codigo.isNull()) return;
     MainTable->FieldByName(QStringLiteral("CODIGO_HISTORICO_ESTORNO"))->SetValue(codigo);
     DBEdit2Exit(SpeedButton8);
+}
+
+void TF_HistoricoDetalhe::FormActivate(QObject* sender) {
+    TF_DetailGrid5::FormActivate(sender);
+    // Reading the history changes nothing: it stays at hand in the read-only dialog too.
+    B_Alteracoes->SetEnabled(true);
+    Alteracoes1->SetEnabled(true);
+}
+
+void TF_HistoricoDetalhe::B_AlteracoesClick(QObject*) {
+    // An entry not saved yet has no history.
+    if (!MainTable || MainTable->State() == TDataSetState::dsInsert) return;
+    auto* register_ = qobject_cast<TF_Historico*>(parentWidget());
+    if (!register_) return;
+    register_->MostraAlteracoes(this,
+                                MainTable->FieldByName(QStringLiteral("ID_HISTORICO"))->OldValue());
 }

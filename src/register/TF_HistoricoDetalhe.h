@@ -7,6 +7,7 @@ class TDBEdit;
 class TDBText;
 class TDataSource;
 class TLabel;
+class TMenuItem;
 class TSpeedButton;
 class TTranslation;
 
@@ -37,8 +38,13 @@ public:
     TSpeedButton* SpeedButton8 = nullptr;
     TDBText* DBText7 = nullptr;
     TDBCheckBox* ckbEnviaNumeroLancECD = nullptr;
+    // The entry's change history (Ctrl+H).
+    TSpeedButton* B_Alteracoes = nullptr;
+    TMenuItem* Alteracoes1 = nullptr;
 
     void FormShow(QObject* sender) override;
+    void FormActivate(QObject* sender) override;
+    void B_AlteracoesClick(QObject* sender);
     void SpeedButton8Click(QObject* sender);
     void DBEdit2Exit(QObject* sender);
 };

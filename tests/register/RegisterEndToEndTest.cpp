@@ -6,6 +6,7 @@
 #include "../support/Screenshot.h"
 #include "../support/Spreadsheet.h"
 #include "../support/TempFolder.h"
+#include "../support/Widgets.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "quira_connection.h"
@@ -45,17 +46,6 @@ int ExistingScreens() {
     for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == QLatin1String("F_Historico")) ++n;
     return n;
-}
-
-template <class T = QWidget> T* Child(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-QString MessageOf(QWidget* box) {
-    auto* label = box->findChild<QLabel*>(QStringLiteral("Message"));
-    return label ? label->text() : QString();
 }
 
 // What the grid shows in a column, top to bottom.

@@ -3,6 +3,7 @@
 // session cannot change the records, and that tampering by the owner is found by
 // quira-db verify-audit. On the server the work is done as a workstation does it: a login
 // that is not the objects' owner, with the suite's role set.
+#include "../support/QuiraDbRun.h"
 #include "../support/SuiteDbFixture.h"
 #include "server/AuditHash.h"
 
@@ -24,25 +25,7 @@ namespace {
 
 const QString kRolePassword = QStringLiteral("papel-c3rto");
 
-struct TRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-TRun QuiraDb(const QStringList& args, const QString& input = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QUIRA_ROLE_PASSWORD"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUIRA_DB_TOOL), args);
-    p.write(input.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using TRun = TQuiraDbRun;
 
 QString NewLogin() {
     static std::atomic<int> counter{0};
@@ -320,8 +303,8 @@ TEST_P(AuditTrailTest, RecordsWrittenWhileTheClockMovesVerifyIntact) {
               1);
     const TRun verdict = Verify();
     EXPECT_EQ(verdict.code, 0) << verdict.out.toStdString() << verdict.err.toStdString();
-    EXPECT_TRUE(verdict.out.contains(
-        QStringLiteral("íntegro: %1 registro").arg(before + entries + 3)))
+    EXPECT_TRUE(
+        verdict.out.contains(QStringLiteral("íntegro: %1 registro").arg(before + entries + 3)))
         << verdict.out.toStdString();
 }
 
