@@ -53,6 +53,14 @@ TCF_Historico::TCF_Historico(QWidget* owner) : TF_EntryGrid5(owner) {
         column->Title()->SetCaption(c.title);
         column->Title()->SetAlignment(TAlignment::taCenter);
     }
+    // Shown when the user chooses them.
+    for (const TTransferColumn& c : HistoricoStatements::ChoosableColumns(lgPortuguese)) {
+        TColumn* column = DBGrid1->Columns().Add();
+        column->SetFieldName(c.field);
+        column->SetWidth(c.widthPixels);
+        column->Title()->SetCaption(c.title);
+        column->SetVisible(false);
+    }
     DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
     Grid = DBGrid1;
 }
@@ -87,8 +95,10 @@ TF_Historico::~TF_Historico() {
 void TF_Historico::FormCreate(QObject* sender) {
     TF_EntryGrid5::FormCreate(sender);
     // Column titles follow the interface language.
-    const TTransferColumns titled =
-        HistoricoStatements::ListColumns(siLang_F_Historico->Language());
+    const int language = siLang_F_Historico->Language();
+    TTransferColumns titled = HistoricoStatements::ListColumns(language);
+    for (TTransferColumn& c : HistoricoStatements::ChoosableColumns(language))
+        titled.push_back(std::move(c));
     for (size_t c = 0; c < titled.size(); ++c)
         DBGrid1->Columns()[int(c)]->Title()->SetCaption(titled[c].title);
     F_HistoricoDetalhe = TForm::Create<TF_HistoricoDetalhe>(this, DS_MainTable);
