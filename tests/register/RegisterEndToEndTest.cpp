@@ -490,6 +490,8 @@ TEST_P(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
         SaveScreenshot(search, QStringLiteral("register-search"));
         ModalDriver::Click(search, QStringLiteral("B_OK"));
     });
+    // The picked entry has no reversal: the pair is offered, and declined here.
+    driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction(QStringLiteral("No")));
     ModalDriver::Click(screen, QStringLiteral("B_Altera"));
     ASSERT_TRUE(driver.Done());
     const QString stored = QStringLiteral("select ID_HISTORICO_ESTORNO, ENVIA_NUM_LANC_ECD from "
@@ -1440,6 +1442,69 @@ TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheLi
                QFileInfo(shot).dir().filePath(
                    QStringLiteral("register-listing-page-%1").arg(GetParam()))});
     png.waitForFinished(20000);
+}
+
+TEST_P(RegisterTest, AReversalWithoutOneOfItsOwnIsOfferedThePairAndGetsItOnlyOnYes) {
+    for (const char* values : {"9101, 9101, 'ENTRADA A'", "9102, 9102, 'ENTRADA B'",
+                               "9103, 9103, 'ENTRADA C'", "9104, 9104, 'ENTRADA D'"})
+        Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                            "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (%1, 'A', 0)")
+                 .arg(QString::fromLatin1(values)));
+    // D already has a reversal of its own.
+    Exec(QStringLiteral("update QUIRA_FIS.HISTORICO set ID_HISTORICO_ESTORNO = 9103 "
+                        "where ID_HISTORICO = 9104"));
+    const auto reversalOf = [this](const char* code) {
+        return One(QStringLiteral("select H.CODIGO_HISTORICO from QUIRA_FIS.HISTORICO T, "
+                                  "QUIRA_FIS.HISTORICO H where H.ID_HISTORICO = "
+                                  "T.ID_HISTORICO_ESTORNO and T.CODIGO_HISTORICO = ") +
+                   QString::fromLatin1(code));
+    };
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    // A's reversal typed in the editor, saved; the question (if any) answered.
+    const auto setReversal = [&](const char* reversal, const char* answer, QString* asked) {
+        SelectCode(screen, QStringLiteral("9101"));
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit2", QString::fromLatin1(reversal));
+            QTest::keyClick(Child<QWidget>(editor, "DBEdit2"), Qt::Key_Tab);
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+        });
+        if (answer)
+            driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
+                *asked = MessageOf(box);
+                ModalDriver::Click(box, QString::fromLatin1(answer));
+            });
+        ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+        EXPECT_TRUE(driver.Done());
+        // Nothing more was asked.
+        EXPECT_EQ(driver.Seen().size(), answer ? 2 : 1) << driver.Seen().join(u',').toStdString();
+    };
+
+    QString asked;
+    setReversal("9102", "No", &asked);
+    EXPECT_EQ(asked, QStringLiteral("O histórico 9102 - ENTRADA B não tem histórico de estorno.\n\n"
+                                    "Definir também o histórico 9101 - ENTRADA A como estorno do "
+                                    "histórico 9102 - ENTRADA B?"));
+    EXPECT_EQ(reversalOf("9101"), QStringLiteral("9102"));
+    EXPECT_EQ(reversalOf("9102"), QString());
+
+    setReversal("9103", "Yes", &asked);
+    EXPECT_TRUE(asked.contains(QStringLiteral("9101 - ENTRADA A como estorno do histórico 9103")));
+    EXPECT_EQ(reversalOf("9101"), QStringLiteral("9103"));
+    EXPECT_EQ(reversalOf("9103"), QStringLiteral("9101"));
+    EXPECT_EQ(reversalOf("9102"), QString());
+    // The list shows the pair, the entry saved still current.
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Histórico Estorno"));
+    const int reversal = TitleSection(screen, QStringLiteral("Histórico Estorno"));
+    const QStringList codes = GridColumn(screen, 0), reversals = GridColumn(screen, reversal);
+    EXPECT_EQ(reversals.value(int(codes.indexOf(QStringLiteral("9103")))), QStringLiteral("9101"));
+    EXPECT_EQ(CurrentRow(screen), QStringLiteral("9101|ENTRADA A"));
+
+    // An entry that has a reversal of its own is not asked about.
+    setReversal("9104", nullptr, nullptr);
+    EXPECT_EQ(reversalOf("9101"), QStringLiteral("9104"));
+    EXPECT_EQ(reversalOf("9104"), QStringLiteral("9103"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);
