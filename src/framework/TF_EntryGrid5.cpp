@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -328,8 +329,14 @@ void TF_EntryGrid5::RestauraColunas() {
     Colunas1->SetVisible(Grid != nullptr);
     if (colunas_ || !Grid) return;
     // The layout the screen opens with is the default "Restaurar padrão" gives back.
-    const QString key = QStringLiteral("%1/empresa_%2")
-                            .arg(objectName(), EmpresaAtual().toString());
+    // Kept in the settings of the workstation's account, apart for each suite user the host
+    // names and for each company.
+    const QString usuario = UsuarioAtual();
+    const QString key = QStringLiteral("%1/usuario_%2/empresa_%3")
+                            .arg(objectName(),
+                                 usuario.isEmpty() ? QStringLiteral("-")
+                                                   : QString::fromLatin1(QUrl::toPercentEncoding(usuario)),
+                                 EmpresaAtual().toString());
     colunas_ = new ColumnChooser(this, Grid, key);
     colunas_->RestoreCaption = siLang_F_EntryGrid5->GetText(QStringLiteral("RestauraPadrao"));
     colunas_->LoadSaved();

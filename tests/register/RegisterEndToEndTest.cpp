@@ -1340,6 +1340,16 @@ TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNe
         Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(%1); END;").arg(company));
     }
 
+    // Another suite user at the same workstation has their own too.
+    char error[256] = "";
+    ASSERT_EQ(quira_connection_set_user(host_, "outra.pessoa", error, sizeof error), QUIRA_OK)
+        << error;
+    screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(ShownTitles(screen), standard);
+    ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    ASSERT_EQ(quira_connection_set_user(host_, nullptr, error, sizeof error), QUIRA_OK) << error;
+
     // "Restaurar padrão" gives back the two columns as they were, also at the next opening.
     screen = OpenScreen();
     ASSERT_TRUE(screen);
