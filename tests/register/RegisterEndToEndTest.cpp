@@ -1517,4 +1517,51 @@ TEST_P(RegisterTest, AReversalWithoutOneOfItsOwnIsOfferedThePairAndGetsItOnlyOnY
     EXPECT_EQ(reversalOf("9104"), QStringLiteral("9103"));
 }
 
+TEST_P(RegisterTest, AnEntryChangedByAnotherUserIsRefusedSayingToPressF5InTheUsersLanguage) {
+    const struct {
+        int language;
+        const char* advice;
+    } cases[] = {{1, "Pressione F5 (Atualiza) para ler a lista novamente"},
+                 {2, "Pulse F5 (Actualiza) para leer la lista de nuevo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '%1', 1)")
+                 .arg(c.language));
+        dbSync_(nullptr, host_, nullptr);
+        Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                            "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9201, 9201, "
+                            "'APAGADO POR OUTRO', 'A', 0)"));
+        QWidget* screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        SelectCode(screen, QStringLiteral("9201"));
+        // Another workstation deletes the entry while this one has it on the screen.
+        Exec(QStringLiteral("delete from QUIRA_FIS.HISTORICO where ID_HISTORICO = 9201"));
+        QString shown;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit1", QStringLiteral("ALTERADO AQUI"));
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+        });
+        driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* w) {
+            QStringList texts;
+            for (QWidget* child : w->findChildren<QWidget*>())
+                texts << child->property("plainText").toString();
+            shown = texts.join(QLatin1Char('\n'));
+            SaveScreenshot(w, QStringLiteral("register-refusal-f5-%1").arg(c.language));
+            w->close();
+        });
+        // Closing the editor after the refusal: its changes are not kept.
+        driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction(QStringLiteral("No")));
+        ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.advice))) << shown.toStdString();
+        // F5 does as it says: the list no longer holds the entry.
+        QTest::keyClick(Child<QWidget>(screen, "DBGrid1"), Qt::Key_F5);
+        EXPECT_FALSE(GridColumn(screen, 0).contains(QStringLiteral("9201")));
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);

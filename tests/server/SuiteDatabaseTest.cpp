@@ -1,5 +1,6 @@
 // Opening and creating the suite database through the C API a host uses.
 #include "server/SuiteDatabase.h"
+#include "server/SuiteSchema.h"
 #include "../support/ScratchDb.h"
 #include "../support/SuiteDbFixture.h"
 
@@ -194,8 +195,9 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PADRAO = 'HISTORICO_ESTORNO_EM_USO:'"),
               QStringLiteral("1"));
     // A newer file than the program is refused, and left as it was.
-    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 6"));
-    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 6")));
+    const int newer = TSuiteSchema::kVersion + 1;
+    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = %1").arg(newer));
+    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão %1").arg(newer)));
 }
 
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {

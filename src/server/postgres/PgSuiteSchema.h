@@ -49,7 +49,9 @@ public:
     // 6: indexes for the register's sorts (the description) and its contains-searches
     //    (trigrams of the description as each case mode compares it, from pg_trgm).
     // 7: the register's change history (AuditTrail.sql).
-    static constexpr int kVersion = 7;
+    // 8: the refusal of a row another user changed says to read the list again with F5
+    //    (RefreshAdvice.sql).
+    static constexpr int kVersion = 8;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto, dblink
