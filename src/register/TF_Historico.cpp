@@ -166,7 +166,7 @@ void TF_Historico::B_ImportaClick(QObject* sender) {
     const int language = siLang_F_Historico->Language();
     const QString path = ChooseImportFile(this, language);
     if (path.isEmpty()) return;
-    THistoricoImport import(MainTable->Database().Connection(), ReadTable(path));
+    THistoricoImport import(MainTable->Database().Connection(), ReadTable(path), language);
     std::vector<TPreviewLine> preview;
     for (const THistoricoImport::TLine& l : import.Lines())
         preview.push_back({l.line, l.cells, l.errors});

@@ -183,7 +183,11 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PRAGMA user_version = 1"));
     EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
     const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
-    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("5"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"),
+              QString::number(TSuiteSchema::kVersion));
+    // The refusal of a row changed by another user says to press F5.
+    EXPECT_TRUE(ScratchDb::Value(db.get(), "SELECT MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID = 11")
+                    .contains(QStringLiteral("Pressione F5")));
     EXPECT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
     // The change history starts with the entries as they were.
     EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO_ALTERACAO\""),
