@@ -41,8 +41,8 @@ const char* const kUsage = R"(Uso:
                        [--clock-offset DESLOCAMENTO]
   quira-db set-role-password CAMINHO [--role-password-stdin]
   quira-db add-login SERVIDOR NOME
-  quira-db export-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
-  quira-db import-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx
+  quira-db export-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx [--idioma N]
+  quira-db import-historico CAMINHO ARQUIVO.csv|ARQUIVO.xlsx [--idioma N]
   quira-db verify-audit CAMINHO
 
 CAMINHO é um arquivo do banco embutido ou uma cadeia de conexão do PostgreSQL
@@ -82,6 +82,8 @@ export-historico
          numa planilha: .xlsx (números como números, linha de títulos em negrito e fixa) ou
          .csv (UTF-8 com BOM, separado por ';', valores como a tela os mostra). O arquivo só
          aparece completo; um que já existia é substituído.
+         --idioma N       títulos das colunas e mensagens em 1 (português, o padrão),
+                          2 (espanhol) ou 3 (inglês), como as telas do usuário
 import-historico
          lê históricos de uma planilha (.xlsx, ou .csv separado por ';' ou ',' em UTF-8 ou
          Windows-1252) cuja linha de títulos nomeia as colunas Código, Descrição e, se
@@ -129,6 +131,7 @@ struct TOptions {
     std::optional<QString> restriction[3];
     QString login;
     QString file;
+    int language = 1; // of the spreadsheets' titles and the import's verdicts
 };
 
 std::optional<double> ParseOffset(const QString& text) {
@@ -162,6 +165,14 @@ QString ParseArguments(const QStringList& args, TOptions& o) {
                     o.command == QLatin1String("import-historico")) &&
                    i == 2) {
             o.file = a;
+        } else if (a == QLatin1String("--idioma") &&
+                   (o.command == QLatin1String("export-historico") ||
+                    o.command == QLatin1String("import-historico"))) {
+            const auto v = value();
+            bool ok = false;
+            o.language = v ? v->toInt(&ok) : 0;
+            if (!ok || o.language < 1 || o.language > 3)
+                return QStringLiteral("--idioma pede 1 (português), 2 (espanhol) ou 3 (inglês)");
         } else if (a == QLatin1String("--demo") && o.command == QLatin1String("create")) {
             o.demo = true;
         } else if (a == QLatin1String("--entries") && o.command == QLatin1String("create")) {
@@ -445,26 +456,25 @@ int ExportHistorico(const TOptions& o) {
     std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
     auto rows = conn->Prepare(HistoricoStatements::Browse().join(QLatin1Char('\n')));
     rows->Execute();
-    const qint64 written =
-        ExportRows(*rows, HistoricoStatements::ListColumns(1), o.file); // Portuguese titles
-    Out() << written << " histórico(s) exportado(s) para " << o.file << ".\n";
+    const qint64 written = ExportRows(*rows, HistoricoStatements::ListColumns(o.language), o.file);
+    Out() << THistoricoImport::Texto("Exportados", o.language).arg(written).arg(o.file) << '\n';
     return 0;
 }
 
 int ImportHistorico(const TOptions& o) {
     const TReadTable table = ReadTable(o.file);
     std::unique_ptr<IDriverConnection> conn = ConnectOracle(o);
-    THistoricoImport import(*conn, table);
+    THistoricoImport import(*conn, table, o.language);
     for (const THistoricoImport::TLine& l : import.Lines())
-        Out() << "Linha " << l.line << ": "
-              << (l.errors.isEmpty() ? QStringLiteral("OK") : l.errors.join(QStringLiteral("; ")))
-              << '\n';
+        Out() << import.Verdict(l) << '\n';
     if (import.BadLines() > 0) {
-        Out() << import.BadLines() << " de " << import.Lines().size()
-              << " linha(s) com erro: nada foi gravado.\n";
+        Out() << THistoricoImport::Texto("ComErro", o.language)
+                     .arg(import.BadLines())
+                     .arg(import.Lines().size())
+              << '\n';
         return 1;
     }
-    Out() << import.Store() << " histórico(s) importado(s).\n";
+    Out() << THistoricoImport::Texto("Importados", o.language).arg(import.Store()) << '\n';
     return 0;
 }
 

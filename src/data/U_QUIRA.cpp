@@ -67,6 +67,12 @@ QVariant EmpresaAtual() {
     return QVariant(qint32(q->FieldByName(QStringLiteral("EMPRESA"))->AsInteger()));
 }
 
+QString UsuarioAtual() {
+    auto q = NovaQuery(QStringLiteral("select QUIRA.PKG_QUIRA.Get_Usuario USUARIO from dual"));
+    q->Open();
+    return q->FieldByName(QStringLiteral("USUARIO"))->AsString();
+}
+
 double ProximaSequencia(const QString& sequencia) {
     const QString name = sequencia.trimmed();
     try {

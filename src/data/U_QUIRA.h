@@ -36,6 +36,9 @@ QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString&
 // The session's current company, a 32-bit whole number held in a value.
 QVariant EmpresaAtual();
 
+// The session's suite user as the host named it; empty when it named none.
+QString UsuarioAtual();
+
 // Next value of a sequence; any failure becomes "Sequence <name> não existe!".
 double ProximaSequencia(const QString& sequencia);
 

@@ -1,5 +1,7 @@
 #include "TF_Erro.h"
 
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
+
 #include "ErrorPictures.h"
 #include "TF_ProcessarContabilizacaoInconsistencia.h"
 #include "data/U_QUIRA.h"
@@ -129,9 +131,16 @@ QString TF_Erro::TextoParaOUsuario(const QString& message) {
         // Owned by the dialog, and gone before the dialog shows, whatever the lookup did.
         std::unique_ptr<TQuery> consulta = std::make_unique<TQuery>(this);
         consulta->SetDatabaseName(QStringLiteral("Data_Base"));
+        // In the user's language when the message table has it; Portuguese as it always was.
+        const int idioma = TLanguageDispatcher::Main() ? TLanguageDispatcher::Main()->ActiveLanguage()
+                                                       : lgPortuguese;
         consulta->SQL().Add(
-            QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+            idioma == lgPortuguese
+                ? QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual")
+                : QStringLiteral(
+                      "select quira.pkg_erro.mensagem_erro_idioma(:1, :2) mensagem from dual"));
         consulta->ParamByName(QStringLiteral("1")).SetAsString(message);
+        if (idioma != lgPortuguese) consulta->ParamByName(QStringLiteral("2")).SetAsInteger(idioma);
         consulta->Open();
         TField* mensagem = consulta->FieldByName(QStringLiteral("mensagem"));
         return mensagem->IsNull() ? QString() : mensagem->AsString();

@@ -313,6 +313,7 @@ void TF_DetailGrid5::Grava() {
                                          TMsgDlgBtn::mbOK);
         Abort();
     }
+    if (OnSaved) OnSaved();
 }
 
 QString TF_DetailGrid5::MensagemLimite(const EFieldLimitError& e) const {

@@ -71,6 +71,8 @@ public:
     // Runs inside every save (false) and delete (true) transaction, after the cached
     // changes are applied and before the commit.
     std::function<void(bool isDelete)> OnCommit;
+    // Runs after a save's transaction has been committed (a failed save does not get here).
+    std::function<void()> OnSaved;
     std::function<void()> OnCancel;
     bool NO_Insert = false;
     bool NO_Update = false;

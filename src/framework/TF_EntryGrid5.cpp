@@ -1,6 +1,7 @@
 #include "TF_EntryGrid5.h"
 
 #include "BrowseLocator.h"
+#include "ColumnChooser.h"
 #include "EnterNavigation.h"
 #include "FormTexts.h"
 #include "TitleSort.h"
@@ -37,6 +38,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QUrl>
 #include <memory>
 
 namespace {
@@ -161,6 +163,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
         PopupMenu1->Add(QStringLiteral("Atualiza1"), QStringLiteral("A&tualiza"), Qt::Key_F5);
     Imprime1 = PopupMenu1->Add(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
                                Qt::CTRL | Qt::Key_P);
+    Colunas1 = PopupMenu1->Add(QStringLiteral("Colunas1"), QStringLiteral("Co&lunas..."));
     N2 = PopupMenu1->Add(QStringLiteral("N2"), QStringLiteral("-"));
     Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), Qt::ALT | Qt::Key_F4);
     Novo1->OnClick = [this](QObject* s) { Novo1Click(s); };
@@ -171,6 +174,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     Sair1->OnClick = [this](QObject* s) { Sair1Click(s); };
     Atualiza1->OnClick = [this](QObject* s) { Atualiza1Click(s); };
     Localizar1->OnClick = [this](QObject* s) { Localizar1Click(s); };
+    Colunas1->OnClick = [this](QObject* s) { Colunas1Click(s); };
     SetPopupMenu(PopupMenu1);
 
     Panel_Localiza = new TPanel(this, QStringLiteral("Panel_Localiza"));
@@ -256,6 +260,24 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
                  QStringLiteral("&Buscar"), QStringLiteral("Sear&ch"));
     t.AddCaption(QStringLiteral("L_Localiza"), QStringLiteral("Locali&zar:"),
                  QStringLiteral("&Buscar:"), QStringLiteral("Sear&ch:"));
+    t.AddCaption(QStringLiteral("Colunas1"), QStringLiteral("Co&lunas..."),
+                 QStringLiteral("Co&lumnas..."), QStringLiteral("Co&lumns..."));
+    t.AddMessage(QStringLiteral("RestauraPadrao"), QStringLiteral("Restaurar padrão"),
+                 QStringLiteral("Restaurar predeterminado"), QStringLiteral("Restore default"));
+    t.AddMessage(QStringLiteral("ListaFiltro"), QStringLiteral("Filtro: %1"),
+                 QStringLiteral("Filtro: %1"), QStringLiteral("Filter: %1"));
+    t.AddMessage(QStringLiteral("ListaLocaliza"), QStringLiteral("Localizar: \"%1\""),
+                 QStringLiteral("Buscar: \"%1\""), QStringLiteral("Search: \"%1\""));
+    t.AddMessage(QStringLiteral("ListaOrdem"), QStringLiteral("Ordem: %1"),
+                 QStringLiteral("Orden: %1"), QStringLiteral("Sorted by: %1"));
+    t.AddMessage(QStringLiteral("ListaDecrescente"), QStringLiteral("%1 (decrescente)"),
+                 QStringLiteral("%1 (descendente)"), QStringLiteral("%1 (descending)"));
+    t.AddMessage(QStringLiteral("ListaTudo"), QStringLiteral("Todos os registros"),
+                 QStringLiteral("Todos los registros"), QStringLiteral("All entries"));
+    t.AddMessage(QStringLiteral("Listados1"), QStringLiteral("1 registro listado"),
+                 QStringLiteral("1 registro listado"), QStringLiteral("1 entry listed"));
+    t.AddMessage(QStringLiteral("Listados"), QStringLiteral("%1 registros listados"),
+                 QStringLiteral("%1 registros listados"), QStringLiteral("%1 entries listed"));
     t.AddMessage(QStringLiteral("Contagem1"), QStringLiteral("1 registro"),
                  QStringLiteral("1 registro"), QStringLiteral("1 entry"));
     t.AddMessage(QStringLiteral("Contagem"), QStringLiteral("%1 registros"),
@@ -299,7 +321,35 @@ void TF_EntryGrid5::FormShow(QObject*) {
     NO_Update = r.NO_Update;
     NO_Delete = r.NO_Delete;
     if (!MainTable->Active()) MainTable->Open();
+    RestauraColunas();
     Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::RestauraColunas() {
+    Colunas1->SetVisible(Grid != nullptr);
+    if (colunas_ || !Grid) return;
+    // The layout the screen opens with is the default "Restaurar padrão" gives back.
+    // Kept in the settings of the workstation's account, apart for each suite user the host
+    // names and for each company.
+    const QString usuario = UsuarioAtual();
+    const QString key = QStringLiteral("%1/usuario_%2/empresa_%3")
+                            .arg(objectName(),
+                                 usuario.isEmpty() ? QStringLiteral("-")
+                                                   : QString::fromLatin1(QUrl::toPercentEncoding(usuario)),
+                                 EmpresaAtual().toString());
+    colunas_ = new ColumnChooser(this, Grid, key);
+    colunas_->RestoreCaption = siLang_F_EntryGrid5->GetText(QStringLiteral("RestauraPadrao"));
+    colunas_->LoadSaved();
+    Grid->OnTitleContextMenu = [this](const QPoint& at) { colunas_->Popup(at); };
+    Grid->OnColumnsArranged = [this](QObject*) { colunas_->Save(); };
+}
+
+void TF_EntryGrid5::Colunas1Click(QObject*) {
+    if (!colunas_) return;
+    // Under the titles, at their left.
+    auto* view = static_cast<QTableView*>(Grid);
+    colunas_->Popup(view->mapToGlobal(QPoint(view->horizontalHeader()->x(),
+                                             view->horizontalHeader()->geometry().bottom())));
 }
 
 void TF_EntryGrid5::FormClose(QObject*, TCloseAction&) {
@@ -307,6 +357,7 @@ void TF_EntryGrid5::FormClose(QObject*, TCloseAction&) {
 }
 
 void TF_EntryGrid5::FormDestroy(QObject*) {
+    if (colunas_) colunas_->Save();
     MainTable->Close();
 }
 
@@ -339,6 +390,8 @@ void TF_EntryGrid5::B_FiltroClick(QObject*) {
 
 void TF_EntryGrid5::B_PrintClick(QObject*) {
     if (!Grid && !cxGridTV && !cxGridBandTV) return;
+    // What the box holds is what the listing says it shows.
+    localizador_->ApplyNow();
     // The listing lives for this print action only; its destructor clears F_Listagem5.
     std::unique_ptr<TF_Listagem5> listing(new TF_Listagem5(Application()));
     F_Listagem5 = listing.get();
@@ -350,16 +403,53 @@ void TF_EntryGrid5::B_PrintClick(QObject*) {
         listing->CriaRelatorio(cxGridBandTV);
     const QString titulo = siLang_F_EntryGrid5->GetText(QStringLiteral("IDS_0")) + Caption();
     listing->QRLabel1->SetCaption(titulo);
+    listing->Descreve(DescricaoDaLista(), [this](qint64 n) {
+        const TTranslation& tr = *siLang_F_EntryGrid5;
+        return n == 1 ? tr.GetText(QStringLiteral("Listados1"))
+                      : tr.GetText(QStringLiteral("Listados")).arg(QLocale().toString(n));
+    });
     // The saved PDF and the printer job go by the listing's heading.
     listing->SetDocumentTitle(titulo.trimmed());
     listing->Preview();
 }
 
+QString TF_EntryGrid5::DescricaoDaLista() {
+    const TTranslation& t = *siLang_F_EntryGrid5;
+    QStringList partes;
+    // The criteria as the filter builder shows them, one after the other with their connector.
+    QStringList criterios;
+    TDataSet& c = *Q_Criterio_Filtro2;
+    if (c.Active()) {
+        auto valor = [&c](const char* name) {
+            return c.FieldByName(QString::fromLatin1(name))->AsString().trimmed();
+        };
+        for (c.First(); !c.Eof(); c.Next()) {
+            const QString campo = valor("campo");
+            if (campo.isEmpty()) continue;
+            QStringList linha;
+            if (!criterios.isEmpty()) linha << valor("conector");
+            linha << campo << valor("operador") << valor("valor1");
+            if (!valor("valor2").isEmpty()) linha << QStringLiteral("E") << valor("valor2");
+            linha.removeAll(QString());
+            criterios << linha.join(QLatin1Char(' '));
+        }
+    }
+    if (!criterios.isEmpty())
+        partes << t.GetText(QStringLiteral("ListaFiltro")).arg(criterios.join(QLatin1Char(' ')));
+    if (Panel_Localiza->isVisible() && !E_Localiza->Text().trimmed().isEmpty())
+        partes << t.GetText(QStringLiteral("ListaLocaliza")).arg(E_Localiza->Text().trimmed());
+    if (!ordem_.isEmpty())
+        partes << t.GetText(QStringLiteral("ListaOrdem"))
+                      .arg(ordemDescendente_ ? t.GetText(QStringLiteral("ListaDecrescente")).arg(ordem_)
+                                             : ordem_);
+    return partes.isEmpty() ? t.GetText(QStringLiteral("ListaTudo"))
+                            : partes.join(QStringLiteral("  ·  "));
+}
+
 void TF_EntryGrid5::B_ExportaClick(QObject*) {
     if (!Grid) return;
     TTransferColumns columns;
-    for (int i = 0; i < Grid->Columns().Count(); ++i) {
-        TColumn* c = Grid->Columns()[i];
+    for (TColumn* c : Grid->ColumnsInViewOrder()) {
         if (!c->Visible()) continue;
         TField* field = c->Field();
         columns.push_back({c->FieldName(), c->Title()->Caption(), c->Width(),
@@ -411,6 +501,8 @@ void TF_EntryGrid5::CliqueTitulo(TColumn* Column) {
     localizador_->KeepingCurrent([&] {
         OrdenaPorTitulo(*query, Column->FieldName(), {}, TWhereMarkerRule::WhenTextHasNone);
     });
+    ordem_ = Column->Title()->Caption();
+    ordemDescendente_ = false;
     // The title shows the order the list now has (a title click always sorts ascending).
     if (auto* grid = qobject_cast<QTableView*>(Column->Grid())) {
         grid->horizontalHeader()->setSortIndicatorShown(true);
@@ -430,6 +522,8 @@ void TF_EntryGrid5::CliqueTituloCxGrid(TcxGridTableView* pGrid, TcxGridDBColumn*
                                   .toString();
     OrdenaPorTitulo(*query, column->DataBinding()->FieldName(), direction,
                     TWhereMarkerRule::WhenTextHasNone);
+    ordem_ = column->Caption();
+    ordemDescendente_ = direction == QLatin1String("DESC");
 }
 
 void TF_EntryGrid5::MainTableAfterOpen(TDataSet*) {

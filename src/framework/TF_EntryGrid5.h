@@ -6,6 +6,7 @@
 #include <memory>
 
 class BrowseLocator;
+class ColumnChooser;
 class TBevel;
 class TColumn;
 class TDBGrid;
@@ -72,6 +73,8 @@ public:
     TMenuItem* Atualiza1 = nullptr;
     TMenuItem* Localizar1 = nullptr;
     TMenuItem* Imprime1 = nullptr;
+    // The columns the grid shows: the chooser's menu (also a right click on the titles).
+    TMenuItem* Colunas1 = nullptr;
     TMenuItem* N2 = nullptr;
     TMenuItem* Sair1 = nullptr;
 
@@ -126,10 +129,13 @@ public:
     void Atualiza1Click(QObject* sender);
     // Puts the focus in the search box, its text selected.
     void Localizar1Click(QObject* sender);
+    void Colunas1Click(QObject* sender);
 
     // The fields the search box looks in (a derived screen sets them; none hides the box).
     void SetCamposLocaliza(const QStringList& fields);
     BrowseLocator* Localizador() const { return localizador_; }
+    // The chooser of Grid's columns, once the screen has shown (null before, or without Grid).
+    ColumnChooser* Colunas() const { return colunas_; }
 
     // Title clicks: a plain grid's column, or a table view's focused column (toggling the
     // direction).
@@ -151,6 +157,14 @@ private:
     std::unique_ptr<TListaLink> listaLink_;
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
     BrowseLocator* localizador_ = nullptr;
+    ColumnChooser* colunas_ = nullptr;
+    // The title the list was last sorted by, with its direction (empty: the statement's own).
+    QString ordem_;
+    bool ordemDescendente_ = false;
+    // What the list shows, for the listing: the filter's criteria, the search and the sort.
+    QString DescricaoDaLista();
+    // Grid's columns as the user left them on this screen for the current company.
+    void RestauraColunas();
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;

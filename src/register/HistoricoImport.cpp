@@ -83,25 +83,86 @@ QStringList THistoricoImport::ColumnTitles() {
     return titles;
 }
 
-THistoricoImport::THistoricoImport(IDriverConnection& connection, const TReadTable& table)
-    : connection_(connection), titles_(table.titles) {
+QString THistoricoImport::Texto(const char* key, int language) {
+    struct Entry {
+        const char *key, *pt, *es, *en;
+    };
+    static const Entry entries[] = {
+        {"ColunaEstranha",
+         "A coluna \"%1\" do arquivo não é do cadastro de históricos; as colunas são: %2.",
+         "La columna \"%1\" del archivo no es del registro de históricos; las columnas son: %2.",
+         "The file's column \"%1\" is not one of the register's; the columns are: %2."},
+        {"ColunaDupla", "A coluna \"%1\" aparece duas vezes no arquivo.",
+         "La columna \"%1\" aparece dos veces en el archivo.",
+         "The column \"%1\" appears twice in the file."},
+        {"FaltaColuna", "Falta a coluna \"%1\" no arquivo.", "Falta la columna \"%1\" en el archivo.",
+         "The file lacks the column \"%1\"."},
+        {"CodigoRepetido", "código %1 repetido (já na linha %2)",
+         "código %1 repetido (ya en la línea %2)", "code %1 repeated (already on line %2)"},
+        {"CodigoCadastrado", "código %1 já cadastrado", "código %1 ya registrado",
+         "code %1 already in the register"},
+        {"CodigoInvalido", "código \"%1\" não é um número inteiro de 1 a %2",
+         "código \"%1\" no es un número entero de 1 a %2",
+         "code \"%1\" is not a whole number from 1 to %2"},
+        {"DescricaoVazia", "descrição vazia", "descripción vacía", "empty description"},
+        {"DescricaoLonga", "descrição com %1 caracteres (no máximo %2)",
+         "descripción con %1 caracteres (como máximo %2)",
+         "description of %1 characters (at most %2)"},
+        {"TipoDesconhecido", "tipo \"%1\" desconhecido (D, C ou A: Débito, Crédito ou Ambos)",
+         "tipo \"%1\" desconocido (D, C o A: Débito, Crédito o Ambos)",
+         "unknown type \"%1\" (D, C or A: Débito, Crédito or Ambos)"},
+        {"SimNao", "\"%1\" em %2 não é Sim nem Não", "\"%1\" en %2 no es Sim ni Não",
+         "\"%1\" in %2 is neither Sim nor Não"},
+        {"EstornoInvalido", "histórico de estorno \"%1\" não é um código válido",
+         "histórico de reversión \"%1\" no es un código válido",
+         "reversal entry \"%1\" is not a valid code"},
+        {"EstornoProprio", "o histórico de estorno não pode ser o próprio histórico",
+         "el histórico de reversión no puede ser el propio histórico",
+         "the reversal entry cannot be the entry itself"},
+        {"EstornoInexistente", "histórico de estorno %1 não existe",
+         "histórico de reversión %1 no existe", "reversal entry %1 does not exist"},
+        {"Linha", "Linha %1: %2", "Línea %1: %2", "Line %1: %2"},
+        {"NadaImportado", "Nada foi importado:\n", "No se importó nada:\n", "Nothing was imported:\n"},
+        {"Certa", "OK", "OK", "OK"},
+        {"ComErro", "%1 de %2 linha(s) com erro: nada foi gravado.",
+         "%1 de %2 línea(s) con error: no se grabó nada.",
+         "%1 of %2 line(s) wrong: nothing was stored."},
+        {"Importados", "%1 histórico(s) importado(s).", "%1 histórico(s) importado(s).",
+         "%1 entries imported."},
+        {"Exportados", "%1 histórico(s) exportado(s) para %2.", "%1 histórico(s) exportado(s) a %2.",
+         "%1 entries exported to %2."},
+    };
+    for (const Entry& e : entries)
+        if (qstrcmp(e.key, key) == 0)
+            return QString::fromUtf8(language == 2 ? e.es : language == 3 ? e.en : e.pt);
+    return QString::fromLatin1(key);
+}
+
+QString THistoricoImport::Verdict(const TLine& l) const {
+    return Texto("Linha", language_)
+        .arg(l.line)
+        .arg(l.errors.isEmpty() ? Texto("Certa", language_) : l.errors.join(QStringLiteral("; ")));
+}
+
+THistoricoImport::THistoricoImport(IDriverConnection& connection, const TReadTable& table,
+                                   int language)
+    : connection_(connection), titles_(table.titles), language_(language) {
     QMap<int, int> column; // register column -> file column
     for (int f = 0; f < titles_.size(); ++f) {
         int found = -1;
         for (int k = 0; k < kColumns && found < 0; ++k)
             if (Plain(QString::fromUtf8(kTitles[k])) == Plain(titles_[f])) found = k;
         if (found < 0)
-            throw Exception(QStringLiteral("A coluna \"%1\" do arquivo não é do cadastro de "
-                                           "históricos; as colunas são: %2.")
+            throw Exception(Texto("ColunaEstranha", language_)
                                 .arg(titles_[f], ColumnTitles().join(QStringLiteral(", "))));
         if (column.contains(found))
             throw Exception(
-                QStringLiteral("A coluna \"%1\" aparece duas vezes no arquivo.").arg(titles_[f]));
+                Texto("ColunaDupla", language_).arg(titles_[f]));
         column[found] = f;
     }
     for (int k : {kCodigo, kDescricao})
         if (!column.contains(k))
-            throw Exception(QStringLiteral("Falta a coluna \"%1\" no arquivo.")
+            throw Exception(Texto("FaltaColuna", language_)
                                 .arg(QString::fromUtf8(kTitles[k])));
     for (size_t r = 0; r < table.rows.size(); ++r) {
         TLine line;
@@ -129,29 +190,28 @@ void THistoricoImport::Check(const QMap<int, int>& column) {
         if (const auto n = Code(codigo)) {
             l.codigo = *n;
             if (firstLine.contains(l.codigo))
-                l.errors << QStringLiteral("código %1 repetido (já na linha %2)")
+                l.errors << Texto("CodigoRepetido", language_)
                                 .arg(l.codigo)
                                 .arg(firstLine[l.codigo]);
             else if (!IdOf(l.codigo).isNull())
-                l.errors << QStringLiteral("código %1 já cadastrado").arg(l.codigo);
+                l.errors << Texto("CodigoCadastrado", language_).arg(l.codigo);
             firstLine.insert(l.codigo, l.line);
         } else {
-            l.errors << QStringLiteral("código \"%1\" não é um número inteiro de 1 a %2")
+            l.errors << Texto("CodigoInvalido", language_)
                             .arg(codigo)
                             .arg(kMaxCodigo);
         }
         l.descricao = cell(l, kDescricao).trimmed();
         if (l.descricao.isEmpty())
-            l.errors << QStringLiteral("descrição vazia");
+            l.errors << Texto("DescricaoVazia", language_);
         else if (l.descricao.size() > kMaxDescricao)
-            l.errors << QStringLiteral("descrição com %1 caracteres (no máximo %2)")
+            l.errors << Texto("DescricaoLonga", language_)
                             .arg(l.descricao.size())
                             .arg(kMaxDescricao);
         if (const auto t = Type(cell(l, kTipo)))
             l.tipo = *t;
         else
-            l.errors << QStringLiteral("tipo \"%1\" desconhecido (D, C ou A: Débito, Crédito ou "
-                                       "Ambos)")
+            l.errors << Texto("TipoDesconhecido", language_)
                             .arg(cell(l, kTipo));
         const struct {
             int column;
@@ -161,7 +221,7 @@ void THistoricoImport::Check(const QMap<int, int>& column) {
             if (const auto v = Flag(cell(l, f.column)))
                 *f.target = *v;
             else
-                l.errors << QStringLiteral("\"%1\" em %2 não é Sim nem Não")
+                l.errors << Texto("SimNao", language_)
                                 .arg(cell(l, f.column), QString::fromUtf8(kTitles[f.column]));
         }
     }
@@ -171,15 +231,15 @@ void THistoricoImport::Check(const QMap<int, int>& column) {
         if (estorno.isEmpty()) continue;
         const auto n = Code(estorno);
         if (!n) {
-            l.errors << QStringLiteral("histórico de estorno \"%1\" não é um código válido")
+            l.errors << Texto("EstornoInvalido", language_)
                             .arg(estorno);
             continue;
         }
         l.estorno = *n;
         if (*n == l.codigo)
-            l.errors << QStringLiteral("o histórico de estorno não pode ser o próprio histórico");
+            l.errors << Texto("EstornoProprio", language_);
         else if (!firstLine.contains(*n) && IdOf(*n).isNull())
-            l.errors << QStringLiteral("histórico de estorno %1 não existe").arg(*n);
+            l.errors << Texto("EstornoInexistente", language_).arg(*n);
     }
 }
 
@@ -192,15 +252,13 @@ QStringList THistoricoImport::Refusals() const {
     QStringList out;
     for (const TLine& l : lines_)
         if (!l.errors.isEmpty())
-            out << QStringLiteral("Linha %1: %2")
-                       .arg(l.line)
-                       .arg(l.errors.join(QStringLiteral("; ")));
+            out << Verdict(l);
     return out;
 }
 
 int THistoricoImport::Store() {
     if (BadLines() > 0)
-        throw Exception(QStringLiteral("Nada foi importado:\n") +
+        throw Exception(Texto("NadaImportado", language_) +
                         Refusals().join(QLatin1Char('\n')));
     connection_.StartTransaction();
     try {

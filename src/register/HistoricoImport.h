@@ -26,9 +26,15 @@ public:
     };
 
     // Checks every line; throws when the titles do not name the register's columns.
-    THistoricoImport(IDriverConnection& connection, const TReadTable& table);
+    // The verdicts and refusals are in the interface language given (1 Portuguese,
+    // 2 Spanish, 3 English).
+    THistoricoImport(IDriverConnection& connection, const TReadTable& table, int language = 1);
 
     const QStringList& Titles() const { return titles_; }
+    // "Line N: OK" or the line's faults, in the interface language.
+    QString Verdict(const TLine& line) const;
+    // The import's and the export's texts by key, in the interface language given.
+    static QString Texto(const char* key, int language);
     const std::vector<TLine>& Lines() const { return lines_; }
     int BadLines() const;
     // "Linha N: what is wrong; ..." for each bad line.
@@ -48,5 +54,6 @@ private:
 
     IDriverConnection& connection_;
     QStringList titles_;
+    int language_ = 1;
     std::vector<TLine> lines_;
 };

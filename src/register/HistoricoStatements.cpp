@@ -77,4 +77,29 @@ TTransferColumns ListColumns(int language) {
              spanish ? QStringLiteral("Nombre") : QStringLiteral("Descrição"), 477}};
 }
 
+TTransferColumns ChoosableColumns(int language) {
+    struct Column {
+        const char* field;
+        const char *pt, *es, *en;
+        int width;
+    };
+    static const Column columns[] = {
+        {"Descrição Tipo", "Tipo", "Tipo", "Type", 70},
+        {"Descrição Partida", "Permite Partida Simples", "Permite Partida Simple",
+         "Single Entry Allowed", 140},
+        {"ENVIA_NUM_LANC_ECD", "Envia Nº Lanç. ECD", "Envía Nº Asiento ECD", "Sends ECD Entry No.",
+         120},
+        {"CODIGO_HISTORICO_ESTORNO", "Histórico Estorno", "Histórico Reversión", "Reversal Entry",
+         125},
+        {"DESCRICAO_ESTORNO", "Descrição Estorno", "Descripción Reversión",
+         "Reversal Description", 300},
+    };
+    TTransferColumns out;
+    for (const Column& c : columns)
+        out.push_back({QString::fromUtf8(c.field),
+                       QString::fromUtf8(language == 2 ? c.es : language == 3 ? c.en : c.pt),
+                       c.width});
+    return out;
+}
+
 } // namespace HistoricoStatements

@@ -17,5 +17,8 @@ QStringList Delete();
 // The columns the list shows when it opens, titled in the interface language (1 Portuguese,
 // 2 Spanish, 3 English), with the grid's widths.
 TTransferColumns ListColumns(int language);
+// The other columns of the browse statement a user may choose to show: the type, the
+// single-entry flag, the ECD flag and the reversal entry's code and description.
+TTransferColumns ChoosableColumns(int language);
 
 } // namespace HistoricoStatements

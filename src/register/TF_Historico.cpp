@@ -5,6 +5,8 @@
 #include "TF_HistoricoDetalhe.h"
 #include "audit/TF_Alteracoes.h"
 #include "data/U_QUIRA.h"
+#include "framework/BrowseLocator.h"
+#include "platform/db/TField.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -55,6 +57,14 @@ TCF_Historico::TCF_Historico(QWidget* owner) : TF_EntryGrid5(owner) {
         column->SetWidth(c.widthPixels);
         column->Title()->SetCaption(c.title);
         column->Title()->SetAlignment(TAlignment::taCenter);
+    }
+    // Shown when the user chooses them.
+    for (const TTransferColumn& c : HistoricoStatements::ChoosableColumns(lgPortuguese)) {
+        TColumn* column = DBGrid1->Columns().Add();
+        column->SetFieldName(c.field);
+        column->SetWidth(c.widthPixels);
+        column->Title()->SetCaption(c.title);
+        column->SetVisible(false);
     }
     DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
     Grid = DBGrid1;
@@ -117,6 +127,14 @@ TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
     siLang_F_Historico->AddMessage(
         QStringLiteral("IDS_16"),
         QStringLiteral("Favor informe histórico de estorno diferente do código de histórico "));
+    siLang_F_Historico->AddMessage(
+        QStringLiteral("EstornoReciproco"),
+        QStringLiteral("O histórico %2 não tem histórico de estorno.\n\nDefinir também o "
+                       "histórico %1 como estorno do histórico %2?"),
+        QStringLiteral("El histórico %2 no tiene histórico de reversión.\n\n¿Definir también "
+                       "el histórico %1 como reversión del histórico %2?"),
+        QStringLiteral("Entry %2 has no reversal entry.\n\nAlso make entry %1 the reversal of "
+                       "entry %2?"));
 }
 
 TF_Historico::~TF_Historico() {
@@ -126,11 +144,14 @@ TF_Historico::~TF_Historico() {
 void TF_Historico::FormCreate(QObject* sender) {
     TF_EntryGrid5::FormCreate(sender);
     // Column titles follow the interface language.
-    const TTransferColumns titled =
-        HistoricoStatements::ListColumns(siLang_F_Historico->Language());
+    const int language = siLang_F_Historico->Language();
+    TTransferColumns titled = HistoricoStatements::ListColumns(language);
+    for (TTransferColumn& c : HistoricoStatements::ChoosableColumns(language))
+        titled.push_back(std::move(c));
     for (size_t c = 0; c < titled.size(); ++c)
         DBGrid1->Columns()[int(c)]->Title()->SetCaption(titled[c].title);
     F_HistoricoDetalhe = TForm::Create<TF_HistoricoDetalhe>(this, DS_MainTable);
+    F_HistoricoDetalhe->OnSaved = [this] { OfereceEstornoReciproco(); };
     MainTable->Open();
 }
 
@@ -184,7 +205,7 @@ void TF_Historico::B_ImportaClick(QObject* sender) {
     const int language = siLang_F_Historico->Language();
     const QString path = ChooseImportFile(this, language);
     if (path.isEmpty()) return;
-    THistoricoImport import(MainTable->Database().Connection(), ReadTable(path));
+    THistoricoImport import(MainTable->Database().Connection(), ReadTable(path), language);
     std::vector<TPreviewLine> preview;
     for (const THistoricoImport::TLine& l : import.Lines())
         preview.push_back({l.line, l.cells, l.errors});
@@ -238,6 +259,16 @@ void TF_Historico::MainTableAfterInsert(TDataSet*) {
 }
 
 void TF_Historico::MainTableBeforePost(TDataSet*) {
+    // A reversal entry given by this post (new, or another than the one read).
+    estornoNovo_.reset();
+    TField* estorno = MainTable->FieldByName(QStringLiteral("ID_HISTORICO_ESTORNO"));
+    if (!estorno->IsNull() &&
+        (MainTable->State() == TDataSetState::dsInsert || estorno->OldValue().isNull() ||
+         estorno->OldValue().toString() != estorno->Value().toString()))
+        estornoNovo_ = TEstornoNovo{MainTable->FieldByName(QStringLiteral("ID_HISTORICO"))->Value(),
+                                    MainTable->FieldByName(QStringLiteral("Código"))->Value(),
+                                    MainTable->FieldByName(QStringLiteral("Descrição"))->Value(),
+                                    estorno->Value()};
     MainTable->FieldByName(QStringLiteral("Descrição Tipo"))->SetValue(QStringLiteral("Ambos"));
     TField* partida = MainTable->FieldByName(QStringLiteral("Permite Partida Simples"));
     MainTable->FieldByName(QStringLiteral("Descrição Partida"))
@@ -256,6 +287,45 @@ void TF_Historico::MainTableAfterPost(TDataSet* dataSet) {
                                        TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         Abort();
     }
+}
+
+void TF_Historico::OfereceEstornoReciproco() {
+    if (!estornoNovo_) return;
+    const TEstornoNovo a = *estornoNovo_;
+    estornoNovo_.reset();
+    // The reversal entry as stored now, through the register's own statements.
+    TQuery b(this);
+    b.SetDatabaseName(QStringLiteral("Data_Base"));
+    b.SetCachedUpdates(true);
+    Fill(b.SQL(), HistoricoStatements::Browse());
+    b.SQL().Add(QStringLiteral("WHERE ID_HISTORICO = :ID_RECIPROCO"));
+    TUpdateSQL update(this);
+    Fill(update.ModifySQL(), HistoricoStatements::Modify());
+    b.SetUpdateObject(&update);
+    b.ParamByName(QStringLiteral("ID_RECIPROCO")).SetValue(a.idEstorno);
+    b.Open();
+    if (b.IsEmpty() || !b.FieldByName(QStringLiteral("ID_HISTORICO_ESTORNO"))->IsNull()) return;
+    auto nome = [](const QVariant& codigo, const QVariant& descricao) {
+        return codigo.toString() + QStringLiteral(" - ") + descricao.toString();
+    };
+    const QString pergunta =
+        siLang_F_Historico->GetText(QStringLiteral("EstornoReciproco"))
+            .arg(nome(a.codigo, a.descricao),
+                 nome(b.FieldByName(QStringLiteral("Código"))->Value(),
+                      b.FieldByName(QStringLiteral("Descrição"))->Value()));
+    if (siLang_F_Historico->MessageDlg(pergunta, TMsgDlgType::mtConfirmation,
+                                       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
+        return;
+    b.Edit();
+    b.FieldByName(QStringLiteral("ID_HISTORICO_ESTORNO"))->SetValue(a.id);
+    b.FieldByName(QStringLiteral("CODIGO_HISTORICO_ESTORNO"))->SetValue(a.codigo);
+    b.FieldByName(QStringLiteral("DESCRICAO_ESTORNO"))->SetValue(a.descricao);
+    b.Post();
+    // Outside any other: the update runs in a transaction of its own.
+    b.ApplyUpdates();
+    b.CommitUpdates();
+    // The list shows the pair, the entry just saved still current.
+    Localizador()->Refresh();
 }
 
 void AbreHistorico(TF_Historico* form, bool wait) {

@@ -4,6 +4,7 @@
 #include "framework/TF_EntryGrid5.h"
 
 #include <QVariant>
+#include <optional>
 
 class TF_HistoricoDetalhe;
 
@@ -49,8 +50,19 @@ public:
     void MainTableBeforePost(TDataSet* dataSet);
     void MainTableAfterPost(TDataSet* dataSet) override;
 
+    // After a save that made B the reversal of A while B has none of its own: offers to
+    // make A the reversal of B, and stores that in a transaction of its own.
+    void OfereceEstornoReciproco();
+
     // Set on a screen left open without waiting: closing it destroys it.
     bool FreeOnClose = false;
+
+private:
+    // The entry saved and the reversal entry the save gave it (set before each post).
+    struct TEstornoNovo {
+        QVariant id, codigo, descricao, idEstorno;
+    };
+    std::optional<TEstornoNovo> estornoNovo_;
 };
 
 extern TF_Historico* F_Historico;

@@ -52,6 +52,24 @@ TF_Listagem5::TF_Listagem5(QObject* owner) : TF_Relatorio_Default5(owner) {
     DetailBand1->SetHeight(17);
     DetailBand1->SetColor(Qt::white);
 
+    QRLabelCriterios = QRBand2->Add<TReportLabel>(QStringLiteral("QRLabelCriterios"));
+    QRLabelCriterios->SetAutoSize(false);
+    QRLabelCriterios->SetBounds(0, 66, DetailBand1->Width(), 16);
+    QRLabelCriterios->SetAlignment(TAlignment::taRightJustify);
+    QRLabelCriterios->SetAlignToBand(true);
+    QRLabelCriterios->SetFont(QFont(QStringLiteral("Arial"), 8));
+    QRLabelCriterios->SetEnabled(false);
+
+    SummaryBand1 = AddBand(TBandType::btSummary, QStringLiteral("SummaryBand1"));
+    SummaryBand1->SetHeight(24);
+    SummaryBand1->Frame().DrawTop = true;
+    SummaryBand1->SetEnabled(false);
+    QRLabelTotal = SummaryBand1->Add<TReportLabel>(QStringLiteral("QRLabelTotal"));
+    QRLabelTotal->SetBounds(1, 5, 300, 16);
+    QFont bold = Font();
+    bold.setBold(true);
+    QRLabelTotal->SetFont(bold);
+
     QRBand4->SetHeight(33);
     QRBand4->Frame().DrawTop = true;
     ShapeRodape->SetEnabled(false);
@@ -85,8 +103,9 @@ const TF_Listagem5::TFieldTypes& TF_Listagem5::TableViewRightAligned() {
 void TF_Listagem5::CriaRelatorio(TDBGrid* Grid) {
     TDataSet* dataSet = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
     std::vector<TListingColumn> columns;
-    for (int i = 0; dataSet && i < Grid->Columns().Count(); ++i) {
-        const TColumn* column = Grid->Columns()[i];
+    // In the order the titles show (the user may have dragged them).
+    for (const TColumn* column : Grid->ColumnsInViewOrder()) {
+        if (!dataSet) break;
         // A hidden column reports a width of -1.
         columns.push_back(
             TListingColumn{column->Title()->Caption(), column->Width(), column->FieldName(),
@@ -184,6 +203,17 @@ void TF_Listagem5::AdicionaColuna(int position, const TListingColumn& column,
         ColumnHeaderBand1->Remove(title);
         DetailBand1->Remove(text);
     }
+}
+
+void TF_Listagem5::Descreve(const QString& criterios, std::function<QString(qint64)> contagem) {
+    QRBand2->SetHeight(84);
+    QRLabelCriterios->SetCaption(criterios);
+    QRLabelCriterios->SetEnabled(true);
+    SummaryBand1->SetEnabled(true);
+    // Every row has been read when the summary prints: the count costs nothing more.
+    SummaryBand1->BeforePrint = [this, contagem](TReportBand&, bool&) {
+        QRLabelTotal->SetCaption(contagem(DataSet() ? DataSet()->RecordCount() : 0));
+    };
 }
 
 TReportLabel* TF_Listagem5::ColumnTitle(int position) const {

@@ -4,6 +4,7 @@
 #include "platform/db/TFieldType.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TDBGrid;
@@ -28,6 +29,11 @@ public:
 
     TReportBand* ColumnHeaderBand1 = nullptr; // one bold title per column
     TReportBand* DetailBand1 = nullptr;       // one data text per column
+    // Under the title: what the list shows (filter, search, sort), once Descreve is called.
+    TReportLabel* QRLabelCriterios = nullptr;
+    // After the last row: how many entries were listed, once Descreve is called.
+    TReportBand* SummaryBand1 = nullptr;
+    TReportLabel* QRLabelTotal = nullptr;
 
     // A grid column as the listing takes it.
     struct TListingColumn {
@@ -58,6 +64,10 @@ public:
     // report's and adds the columns in order. Without a dataset no column is added.
     void LayOutColumns(TDataSet* dataSet, const std::vector<TListingColumn>& columns,
                        const TFieldTypes& rightAligned);
+
+    // Says under the title what the list shows, and after the last row how many entries
+    // were listed (contagem gives the text for a number).
+    void Descreve(const QString& criterios, std::function<QString(qint64)> contagem);
 
     // The title label and data text of the column at that position (1-based) among those
     // added; null when it was left out.

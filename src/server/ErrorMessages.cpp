@@ -28,11 +28,24 @@ QString Filled(const QString& message, const QString& error, const QString& patt
 } // namespace
 
 QString TErrorMessages::ForUser(sqlite3* db, const QString& error) {
+    return ForUser(db, error, 1);
+}
+
+QString TErrorMessages::ForUser(sqlite3* db, const QString& error, int language) {
     std::vector<std::pair<QString, QString>> found; // pattern, message
     TSqliteStmt stmt;
-    if (!error.isEmpty() &&
-        stmt.Prepare(db, "SELECT PADRAO, MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" ORDER BY ID") ==
-            SQLITE_OK) {
+    // A file of an older version has no translations: its messages as they are.
+    const bool translated =
+        language != 1 &&
+        sqlite3_table_column_metadata(db, nullptr, "QUIRA.MENSAGEM_ERRO_IDIOMA", "MENSAGEM",
+                                      nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const char* sql = translated
+                          ? "SELECT M.PADRAO, coalesce(T.MENSAGEM, M.MENSAGEM) "
+                            "FROM \"QUIRA.MENSAGEM_ERRO\" M LEFT JOIN \"QUIRA.MENSAGEM_ERRO_IDIOMA\" T "
+                            "ON T.ID = M.ID AND T.IDIOMA = ?1 ORDER BY M.ID"
+                          : "SELECT PADRAO, MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" ORDER BY ID";
+    if (!error.isEmpty() && stmt.Prepare(db, sql) == SQLITE_OK) {
+        if (translated) sqlite3_bind_int(stmt.Get(), 1, language);
         while (stmt.StepRow()) {
             const QString pattern = stmt.ColumnText(0);
             if (pattern.isEmpty() || !error.contains(pattern)) continue;

@@ -12,5 +12,8 @@ struct sqlite3;
 class TErrorMessages {
 public:
     static QString ForUser(sqlite3* db, const QString& error);
+    // quira.pkg_erro.mensagem_erro_idioma: the same, each message in the language given
+    // (2 Spanish, 3 English) when the table of translations has it.
+    static QString ForUser(sqlite3* db, const QString& error, int language);
     static QString GeneralLine();
 };

@@ -148,6 +148,12 @@ void MensagemErro(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultText(ctx, TErrorMessages::ForUser(sqlite3_context_db_handle(ctx), error));
 }
 
+void MensagemErroIdioma(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const QString error = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QString() : Text(argv[0]);
+    const int language = sqlite3_value_type(argv[1]) == SQLITE_NULL ? 1 : sqlite3_value_int(argv[1]);
+    ResultText(ctx, TErrorMessages::ForUser(sqlite3_context_db_handle(ctx), error, language));
+}
+
 // Fails the statement with the given text: a trigger's refusal that names rows (RAISE takes
 // only a constant text in this engine).
 void Recusa(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -219,6 +225,7 @@ const TRoutine kRoutines[] = {
     {"QUIRA.PKG_QUIRA.GET_NO_DELETE", 0, GetNoDelete, kAnyCaller},
     {"QUIRA.SET_NLS_PARAMETERS", 0, SetNlsParameters, kStatementOnly},
     {"QUIRA.PKG_ERRO.MENSAGEM_ERRO", 1, MensagemErro, kAnyCaller},
+    {"QUIRA.PKG_ERRO.MENSAGEM_ERRO_IDIOMA", 2, MensagemErroIdioma, kAnyCaller},
     {"QUIRA.PKG_ERRO.RECUSA", 1, Recusa, kAnyCaller},
     {"QUIRA_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA", 6, RegistraInconsistencia,
      kAnyCaller},

@@ -1,6 +1,7 @@
 #include "SuiteSchema.h"
 
 #include "AuditTrail.h"
+#include "RefreshAdvice.h"
 #include "RolePassword.h"
 
 #include "platform/db/EDatabaseError.h"
@@ -225,6 +226,7 @@ void TSuiteSchema::Create(sqlite3* db) {
     OracleColumnLimits::InstallAll(db);
     Exec(db, kVersion4);
     AuditTrail::Create(db);
+    RefreshAdvice::Install(db);
     // The sequence through the dialect, as the suite's own scripts would create it.
     auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
@@ -293,6 +295,7 @@ void TSuiteSchema::Upgrade(sqlite3* db, const QString& path) {
         }
         if (version < 4) Exec(db, kVersion4);
         if (version < kAuditVersion) UpgradeToAudit(db);
+        if (version < kRefreshAdviceVersion) RefreshAdvice::Install(db);
         Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         Exec(db, "COMMIT");
     } catch (...) {

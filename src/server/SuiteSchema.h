@@ -16,7 +16,10 @@ public:
     // 4: indexes for the register's sorts and contains-searches.
     // 5: the register's change history (AuditTrail).
     static constexpr int kAuditVersion = 5;
-    static constexpr int kVersion = 5;
+    // 6: the refusal of a row another user changed says to read the list again with F5, in
+    //    the three languages (RefreshAdvice).
+    static constexpr int kRefreshAdviceVersion = 6;
+    static constexpr int kVersion = 6;
 
     // Tables, sequence, trigger and the message table of a new database (inside the
     // caller's transaction; the dialect's functions must be registered).

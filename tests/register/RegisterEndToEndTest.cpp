@@ -18,10 +18,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +33,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <dlfcn.h>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,11 +131,122 @@ void ClickTitle(QWidget* screen, int section) {
                       QPoint(titles->sectionViewportPosition(section) + 20, titles->height() / 2));
 }
 
+
+// The titles the grid shows, left to right (a dragged title counts where it now is).
+QStringList ShownTitles(QWidget* screen) {
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    QStringList shown;
+    for (int place = 0; place < titles->count(); ++place) {
+        const int section = titles->logicalIndex(place);
+        if (!titles->isSectionHidden(section))
+            shown << grid->model()->headerData(section, Qt::Horizontal).toString();
+    }
+    return shown;
+}
+
+// The width of the column under that title.
+int TitleWidth(QWidget* screen, const QString& title) {
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    for (int section = 0; section < grid->model()->columnCount(); ++section)
+        if (grid->model()->headerData(section, Qt::Horizontal).toString() == title)
+            return grid->horizontalHeader()->sectionSize(section);
+    ADD_FAILURE() << "no title " << title.toStdString();
+    return -1;
+}
+
+// The section under that title, shown or not.
+int TitleSection(QWidget* screen, const QString& title) {
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    for (int section = 0; section < grid->model()->columnCount(); ++section)
+        if (grid->model()->headerData(section, Qt::Horizontal).toString() == title)
+            return section;
+    return -1;
+}
+
+// A right click on a title; returns the menu of columns it opened (null when none did).
+QMenu* RightClickTitle(QWidget* screen, int section) {
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    const QPoint at(titles->sectionViewportPosition(section) + 10, titles->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, titles->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(titles->viewport(), &event);
+    auto* menu = screen->findChild<QMenu*>(QStringLiteral("PopupColunas"));
+    return menu && menu->isVisible() ? menu : nullptr;
+}
+
+// The items of the menu of columns, "[x] caption" for a column shown.
+QStringList MenuItems(QMenu* menu) {
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            items << (a->isCheckable() ? (a->isChecked() ? QStringLiteral("[x] ")
+                                                         : QStringLiteral("[ ] "))
+                                       : QString()) +
+                         a->text();
+    return items;
+}
+
+// Clicks the menu's item with that caption, as a user would.
+void ClickMenuItem(QMenu* menu, const QString& caption) {
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return;
+        }
+    ADD_FAILURE() << "no item " << caption.toStdString();
+}
+
+// Drags a title by the mouse: onto another title's place, or its right edge to a new width.
+void DragTitle(QWidget* screen, QPoint from, QPoint to) {
+    QWidget* titles = Child<QTableView>(screen, "DBGrid1")->horizontalHeader()->viewport();
+    QTest::mousePress(titles, Qt::LeftButton, {}, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(titles, from + (to - from) * i / steps);
+    QTest::mouseRelease(titles, Qt::LeftButton, {}, to);
+}
+
+// The text of a PDF, laid out as on the page.
+QString PdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Where each word of the first page's line holding `word` starts and ends, in points from
+// the page's left edge.
+QMap<QString, QPair<double, double>> PdfLineWords(const QString& path, const QString& word) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    static const QRegularExpression pattern(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<std::tuple<QString, QPair<double, double>, double>> words;
+    double line = -1;
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = pattern.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(4), {m.captured(1).toDouble(), m.captured(3).toDouble()},
+                      m.captured(2).toDouble()});
+        if (m.captured(4) == word && line < 0) line = m.captured(2).toDouble();
+    }
+    QMap<QString, QPair<double, double>> found;
+    for (const auto& [text, x, y] : words)
+        if (qAbs(y - line) < 1 && !found.contains(text)) found.insert(text, x);
+    return found;
+}
+
 } // namespace
 
 class RegisterTest : public ModuleHostFixture {
 protected:
     void SetUp() override {
+        // The user's settings (the layout of the columns) go to the test's own folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.Path(QStringLiteral("config"))));
         ModuleHostFixture::SetUp();
         if (HasFatalFailure()) return;
         dbSync_(nullptr, host_, nullptr);
@@ -364,6 +480,8 @@ TEST_P(RegisterTest, TheReversalEntryIsPickedOrTypedAndStoredAsItsKey) {
         SaveScreenshot(search, QStringLiteral("register-search"));
         ModalDriver::Click(search, QStringLiteral("B_OK"));
     });
+    // The picked entry has no reversal: the pair is offered, and declined here.
+    driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction(QStringLiteral("No")));
     ModalDriver::Click(screen, QStringLiteral("B_Altera"));
     ASSERT_TRUE(driver.Done());
     const QString stored = QStringLiteral("select ID_HISTORICO_ESTORNO, ENVIA_NUM_LANC_ECD from "
@@ -1163,6 +1281,309 @@ TEST_P(RegisterTest, ASortOfALongListDoesNotReadItToTheEnd) {
     EXPECT_LT(grid->model()->rowCount(), total / 2);
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_NE(CurrentRow(screen), QStringLiteral("1|ZZZ ÚLTIMO"));
+}
+
+TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNextOpening) {
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9001, 9001, "
+                        "'DEBITO DE TESTE', 'D', 1)"));
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    const QStringList standard = {QStringLiteral("Código"), QStringLiteral("Descrição")};
+    ASSERT_EQ(ShownTitles(screen), standard);
+    const int codeWidth = TitleWidth(screen, QStringLiteral("Código"));
+
+    // A right click on the titles lists every column the list can show, those shown checked.
+    QMenu* menu = RightClickTitle(screen, 1);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(MenuItems(menu),
+              (QStringList{QStringLiteral("[x] Código"), QStringLiteral("[x] Descrição"),
+                           QStringLiteral("[ ] Tipo"), QStringLiteral("[ ] Permite Partida Simples"),
+                           QStringLiteral("[ ] Envia Nº Lanç. ECD"),
+                           QStringLiteral("[ ] Histórico Estorno"),
+                           QStringLiteral("[ ] Descrição Estorno"),
+                           QStringLiteral("Restaurar padrão")}));
+    SaveScreenshot(menu, QStringLiteral("register-column-chooser-%1").arg(GetParam()));
+    ClickMenuItem(menu, QStringLiteral("Tipo"));
+    EXPECT_EQ(ShownTitles(screen), standard + QStringList{QStringLiteral("Tipo")});
+    // The type reads as words; the entry typed 'D' is a debit.
+    const int row = int(GridColumn(screen, 0).indexOf(QStringLiteral("9001")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(GridColumn(screen, TitleSection(screen, QStringLiteral("Tipo")))[row],
+              QStringLiteral("Débito"));
+
+    // The screen's menu item opens the same menu.
+    ModalDriver::Click(screen, QStringLiteral("Colunas1"));
+    menu = screen->findChild<QMenu*>(QStringLiteral("PopupColunas"));
+    ASSERT_TRUE(menu && menu->isVisible());
+    ClickMenuItem(menu, QStringLiteral("Permite Partida Simples"));
+    EXPECT_EQ(GridColumn(screen, TitleSection(screen, QStringLiteral("Permite Partida Simples")))[row],
+              QStringLiteral("Sim"));
+    // Hiding one through the menu again.
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Descrição"));
+    const QStringList chosen = {QStringLiteral("Código"), QStringLiteral("Tipo"),
+                                QStringLiteral("Permite Partida Simples")};
+    EXPECT_EQ(ShownTitles(screen), chosen);
+
+    // Dragged: "Tipo" onto the first place, and widened by its right edge.
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    const int tipo = TitleSection(screen, QStringLiteral("Tipo"));
+    const int y = titles->height() / 2;
+    DragTitle(screen, QPoint(titles->sectionViewportPosition(tipo) + 10, y), QPoint(3, y));
+    const QStringList dragged = {QStringLiteral("Tipo"), QStringLiteral("Código"),
+                                 QStringLiteral("Permite Partida Simples")};
+    ASSERT_EQ(ShownTitles(screen), dragged);
+    const int edge = titles->sectionViewportPosition(tipo) + titles->sectionSize(tipo) - 1;
+    DragTitle(screen, QPoint(edge, y), QPoint(edge + 60, y));
+    const int tipoWidth = TitleWidth(screen, QStringLiteral("Tipo"));
+    EXPECT_GT(tipoWidth, 100);
+    // A sort reads the list again and keeps the layout.
+    ClickTitle(screen, TitleSection(screen, QStringLiteral("Código")));
+    EXPECT_EQ(ShownTitles(screen), dragged);
+
+    // The next opening shows them so; another company has its own (the standard one).
+    ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(ShownTitles(screen), dragged);
+    EXPECT_EQ(TitleWidth(screen, QStringLiteral("Tipo")), tipoWidth);
+    ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    const QString otherCompany = One(QStringLiteral(
+        "select min(CODIGO_EMPRESA) from QUIRA_FIS.EMPRESA where CODIGO_EMPRESA <> "
+        "QUIRA.PKG_QUIRA.GET_EMPRESA"));
+    if (!otherCompany.isEmpty()) {
+        const QString company = One(QStringLiteral("select QUIRA.PKG_QUIRA.GET_EMPRESA from dual"));
+        Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(%1); END;").arg(otherCompany));
+        screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(ShownTitles(screen), standard);
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+        Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(%1); END;").arg(company));
+    }
+
+    // Another suite user at the same workstation has their own too.
+    char error[256] = "";
+    ASSERT_EQ(quira_connection_set_user(host_, "outra.pessoa", error, sizeof error), QUIRA_OK)
+        << error;
+    screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(ShownTitles(screen), standard);
+    ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    ASSERT_EQ(quira_connection_set_user(host_, nullptr, error, sizeof error), QUIRA_OK) << error;
+
+    // "Restaurar padrão" gives back the two columns as they were, also at the next opening.
+    screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    ClickMenuItem(RightClickTitle(screen, TitleSection(screen, QStringLiteral("Tipo"))),
+                  QStringLiteral("Restaurar padrão"));
+    EXPECT_EQ(ShownTitles(screen), standard);
+    EXPECT_EQ(TitleWidth(screen, QStringLiteral("Código")), codeWidth);
+    ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(ShownTitles(screen), standard);
+}
+
+TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheListShows) {
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    // Reversal code shown and dragged before the code; the list searched and sorted.
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Histórico Estorno"));
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    const int estorno = TitleSection(screen, QStringLiteral("Histórico Estorno"));
+    const int y = titles->height() / 2;
+    DragTitle(screen, QPoint(titles->sectionViewportPosition(estorno) + 10, y), QPoint(3, y));
+    const QStringList chosen = {QStringLiteral("Histórico Estorno"), QStringLiteral("Código"),
+                                QStringLiteral("Descrição")};
+    ASSERT_EQ(ShownTitles(screen), chosen);
+    Search(screen, QStringLiteral("pagamento"));
+    const QStringList matching =
+        Holding(Rows(QStringLiteral("select CODIGO_HISTORICO, DESCRICAO from QUIRA_FIS.HISTORICO")),
+                QStringLiteral("pagamento"));
+    EXPECT_SOON_EQ(GridColumn(screen, 1).size(), matching.size());
+    ClickTitle(screen, TitleSection(screen, QStringLiteral("Descrição")));
+
+    // The export's columns are those shown, in their order.
+    const QString csv = folder_.Path(QStringLiteral("lista.csv"));
+    ModalDriver driver;
+    driver.Expect(QStringLiteral("ExportFile"), [&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(folder_.Path());
+        Child<QLineEdit>(dialog, "fileNameEdit")->setText(QStringLiteral("lista.csv"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Exporta"));
+    ASSERT_TRUE(driver.Done());
+    const QStringList lines = QString::fromUtf8(Spreadsheet::Bytes(csv).mid(3))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), matching.size() + 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("Histórico Estorno;Código;Descrição"));
+
+    // The listing, saved as PDF: the columns shown in their order and at their widths, what
+    // the list holds under the title, and how many entries at its end.
+    const QString pdf = folder_.Path(QStringLiteral("Listagem Histórico.pdf"));
+    ModalDriver print;
+    print.Expect(QStringLiteral("TReportPreview"), [&](QWidget* preview) {
+        ModalDriver::Click(preview, QStringLiteral("B_Save"));
+        ModalDriver::Click(preview, QStringLiteral("B_Close"));
+    });
+    print.Expect(QStringLiteral("QFileDialog"), [&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(folder_.Path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ModalDriver::Click(screen, QStringLiteral("B_Print"));
+    ASSERT_TRUE(print.Done());
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << pdf.toStdString();
+    const QStringList pageLines = text.split(QLatin1Char('\n'));
+    QString header;
+    for (const QString& l : pageLines)
+        if (l.contains(QStringLiteral("Código")) && l.contains(QStringLiteral("Estorno")))
+            header = l.simplified();
+    EXPECT_EQ(header, QStringLiteral("Histórico Estorno Código Descrição"));
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral(
+        "Listagem Histórico Localizar: \"pagamento\" · Ordem: Descrição Histórico Estorno")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 registros listados").arg(matching.size())))
+        << text.toStdString();
+    // The columns as wide as the grid shows them, 10 units apart from the left margin (10 mm):
+    // the numbers' titles end at their column's right edge, the description's starts at its
+    // left one.
+    const QMap<QString, QPair<double, double>> words =
+        PdfLineWords(pdf, QStringLiteral("Estorno"));
+    const double point = 72.0 / 96.0, margin = 10 * 72 / 25.4;
+    const int reversal = TitleWidth(screen, QStringLiteral("Histórico Estorno"));
+    const int code = TitleWidth(screen, QStringLiteral("Código"));
+    EXPECT_NEAR(words.value(QStringLiteral("Estorno")).second, margin + (1 + reversal) * point, 3);
+    EXPECT_NEAR(words.value(QStringLiteral("Código")).second,
+                margin + (1 + reversal + 10 + code) * point, 3);
+    EXPECT_NEAR(words.value(QStringLiteral("Descrição")).first,
+                margin + (1 + reversal + 10 + code + 10) * point, 3);
+    // The page as a picture beside the screenshots, to be looked at.
+    const QString shot =
+        SaveScreenshot(screen, QStringLiteral("register-chosen-columns-%1").arg(GetParam()));
+    QProcess png;
+    png.start(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+               QStringLiteral("-singlefile"), pdf,
+               QFileInfo(shot).dir().filePath(
+                   QStringLiteral("register-listing-page-%1").arg(GetParam()))});
+    png.waitForFinished(20000);
+}
+
+TEST_P(RegisterTest, AReversalWithoutOneOfItsOwnIsOfferedThePairAndGetsItOnlyOnYes) {
+    for (const char* values : {"9101, 9101, 'ENTRADA A'", "9102, 9102, 'ENTRADA B'",
+                               "9103, 9103, 'ENTRADA C'", "9104, 9104, 'ENTRADA D'"})
+        Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                            "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (%1, 'A', 0)")
+                 .arg(QString::fromLatin1(values)));
+    // D already has a reversal of its own.
+    Exec(QStringLiteral("update QUIRA_FIS.HISTORICO set ID_HISTORICO_ESTORNO = 9103 "
+                        "where ID_HISTORICO = 9104"));
+    const auto reversalOf = [this](const char* code) {
+        return One(QStringLiteral("select H.CODIGO_HISTORICO from QUIRA_FIS.HISTORICO T, "
+                                  "QUIRA_FIS.HISTORICO H where H.ID_HISTORICO = "
+                                  "T.ID_HISTORICO_ESTORNO and T.CODIGO_HISTORICO = ") +
+                   QString::fromLatin1(code));
+    };
+    QWidget* screen = OpenScreen();
+    ASSERT_TRUE(screen);
+    // A's reversal typed in the editor, saved; the question (if any) answered.
+    const auto setReversal = [&](const char* reversal, const char* answer, QString* asked) {
+        SelectCode(screen, QStringLiteral("9101"));
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit2", QString::fromLatin1(reversal));
+            QTest::keyClick(Child<QWidget>(editor, "DBEdit2"), Qt::Key_Tab);
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+        });
+        if (answer)
+            driver.Expect(QStringLiteral("MessageDlg"), [&](QWidget* box) {
+                *asked = MessageOf(box);
+                ModalDriver::Click(box, QString::fromLatin1(answer));
+            });
+        ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+        EXPECT_TRUE(driver.Done());
+        // Nothing more was asked.
+        EXPECT_EQ(driver.Seen().size(), answer ? 2 : 1) << driver.Seen().join(u',').toStdString();
+    };
+
+    QString asked;
+    setReversal("9102", "No", &asked);
+    EXPECT_EQ(asked, QStringLiteral("O histórico 9102 - ENTRADA B não tem histórico de estorno.\n\n"
+                                    "Definir também o histórico 9101 - ENTRADA A como estorno do "
+                                    "histórico 9102 - ENTRADA B?"));
+    EXPECT_EQ(reversalOf("9101"), QStringLiteral("9102"));
+    EXPECT_EQ(reversalOf("9102"), QString());
+
+    setReversal("9103", "Yes", &asked);
+    EXPECT_TRUE(asked.contains(QStringLiteral("9101 - ENTRADA A como estorno do histórico 9103")));
+    EXPECT_EQ(reversalOf("9101"), QStringLiteral("9103"));
+    EXPECT_EQ(reversalOf("9103"), QStringLiteral("9101"));
+    EXPECT_EQ(reversalOf("9102"), QString());
+    // The list shows the pair, the entry saved still current.
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Histórico Estorno"));
+    const int reversal = TitleSection(screen, QStringLiteral("Histórico Estorno"));
+    const QStringList codes = GridColumn(screen, 0), reversals = GridColumn(screen, reversal);
+    EXPECT_EQ(reversals.value(int(codes.indexOf(QStringLiteral("9103")))), QStringLiteral("9101"));
+    EXPECT_EQ(CurrentRow(screen), QStringLiteral("9101|ENTRADA A"));
+
+    // An entry that has a reversal of its own is not asked about.
+    setReversal("9104", nullptr, nullptr);
+    EXPECT_EQ(reversalOf("9101"), QStringLiteral("9104"));
+    EXPECT_EQ(reversalOf("9104"), QStringLiteral("9103"));
+}
+
+TEST_P(RegisterTest, AnEntryChangedByAnotherUserIsRefusedSayingToPressF5InTheUsersLanguage) {
+    const struct {
+        int language;
+        const char* advice;
+    } cases[] = {{1, "Pressione F5 (Atualiza) para ler a lista novamente"},
+                 {2, "Pulse F5 (Actualiza) para leer la lista de nuevo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
+                            "('*BDE*LANGUAGE', '%1', 1)")
+                 .arg(c.language));
+        dbSync_(nullptr, host_, nullptr);
+        Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                            "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9201, 9201, "
+                            "'APAGADO POR OUTRO', 'A', 0)"));
+        QWidget* screen = OpenScreen();
+        ASSERT_TRUE(screen);
+        SelectCode(screen, QStringLiteral("9201"));
+        // Another workstation deletes the entry while this one has it on the screen.
+        Exec(QStringLiteral("delete from QUIRA_FIS.HISTORICO where ID_HISTORICO = 9201"));
+        QString shown;
+        ModalDriver driver;
+        driver.Expect(QStringLiteral("F_HistoricoDetalhe"), [&](QWidget* editor) {
+            Type(editor, "DBEdit1", QStringLiteral("ALTERADO AQUI"));
+            ModalDriver::Click(editor, QStringLiteral("B_Grava"));
+            ModalDriver::Click(editor, QStringLiteral("B_Sair"));
+        });
+        driver.Expect(QStringLiteral("F_Erro"), [&](QWidget* w) {
+            QStringList texts;
+            for (QWidget* child : w->findChildren<QWidget*>())
+                texts << child->property("plainText").toString();
+            shown = texts.join(QLatin1Char('\n'));
+            SaveScreenshot(w, QStringLiteral("register-refusal-f5-%1").arg(c.language));
+            w->close();
+        });
+        // Closing the editor after the refusal: its changes are not kept.
+        driver.Expect(QStringLiteral("MessageDlg"), ModalDriver::ClickAction(QStringLiteral("No")));
+        ModalDriver::Click(screen, QStringLiteral("B_Altera"));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.advice))) << shown.toStdString();
+        // F5 does as it says: the list no longer holds the entry.
+        QTest::keyClick(Child<QWidget>(screen, "DBGrid1"), Qt::Key_F5);
+        EXPECT_FALSE(GridColumn(screen, 0).contains(QStringLiteral("9201")));
+        ModalDriver::Click(screen, QStringLiteral("B_Sair"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RegisterTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -1,4 +1,5 @@
 // quira-db as an administrator runs it.
+#include "server/SuiteSchema.h"
 #include "../support/QStringPrinter.h"
 #include "../support/ScratchDb.h"
 #include "../support/TempFolder.h"
@@ -209,7 +210,7 @@ TEST_F(QuiraDbToolTest, AFileOfTheSecondVersionIsUpgradedOnceItsRowsFit) {
                                           "'CORRIGIDA' WHERE CODIGO_HISTORICO = 101"));
     const TRun upgraded = QuiraDb({QStringLiteral("create"), path_});
     EXPECT_EQ(upgraded.code, 0) << upgraded.err.toStdString();
-    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("atualizado para a versão 5")))
+    EXPECT_TRUE(upgraded.out.contains(QStringLiteral("atualizado para a versão %1").arg(TSuiteSchema::kVersion)))
         << upgraded.out.toStdString();
     EXPECT_EQ(FileValue(path_, "SELECT group_concat(PADRAO, ' ') FROM (SELECT PADRAO FROM "
                                "\"QUIRA.MENSAGEM_ERRO\" WHERE ID IN (43, 44) ORDER BY ID)"),

@@ -561,7 +561,7 @@ TEST_P(ServerStatementsEmbeddedTest, ErrorMessagesForTheUser) {
         {"O registro foi alterado ou excluído por outro usuário: o comando de alteração não afetou "
          "nenhuma linha",
          "O registro foi alterado ou excluído por outro usuário depois de lido.\n"
-         "Feche a tela e abra-a novamente para ver os dados atuais."},
+         "Pressione F5 (Atualiza) para ler a lista novamente e refaça a alteração."},
         {"disk I/O error",
          "Não foi possível concluir a operação no banco de dados.\ndisk I/O error"},
         {"", "Não foi possível concluir a operação no banco de dados."},

@@ -1,5 +1,6 @@
 // Opening and creating the suite database through the C API a host uses.
 #include "server/SuiteDatabase.h"
+#include "server/SuiteSchema.h"
 #include "../support/ScratchDb.h"
 #include "../support/SuiteDbFixture.h"
 
@@ -182,7 +183,11 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PRAGMA user_version = 1"));
     EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
     const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
-    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"), QStringLiteral("5"));
+    EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"),
+              QString::number(TSuiteSchema::kVersion));
+    // The refusal of a row changed by another user says to press F5.
+    EXPECT_TRUE(ScratchDb::Value(db.get(), "SELECT MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID = 11")
+                    .contains(QStringLiteral("Pressione F5")));
     EXPECT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
     // The change history starts with the entries as they were.
     EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO_ALTERACAO\""),
@@ -194,8 +199,9 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
                                          "PADRAO = 'HISTORICO_ESTORNO_EM_USO:'"),
               QStringLiteral("1"));
     // A newer file than the program is refused, and left as it was.
-    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = 6"));
-    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão 6")));
+    const int newer = TSuiteSchema::kVersion + 1;
+    ScratchDb::Exec(path, QStringLiteral("PRAGMA user_version = %1").arg(newer));
+    EXPECT_TRUE(OpenError(path).contains(QStringLiteral("versão %1").arg(newer)));
 }
 
 TEST(SuiteDatabase, CreateRefusesAnExistingPathAndOpenOrCreateReopensIt) {

@@ -160,4 +160,14 @@ TEST_P(ExportTest, QuiraDbExportsTheRegistersListAsTheScreenOpensIt) {
     QStringList expected = listed;
     expected.sort();
     EXPECT_EQ(rows, expected);
+
+    // Titled and told in the language asked for, as a Spanish screen titles them.
+    tool.start(QStringLiteral(QUIRA_DB_TOOL), {QStringLiteral("export-historico"), path_, path,
+                                               QStringLiteral("--idioma"), QStringLiteral("2")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()),
+              QStringLiteral("%1 histórico(s) exportado(s) a %2.\n").arg(listed.size()).arg(path));
+    EXPECT_EQ(Spreadsheet::XlsxRows(Spreadsheet::ReadXlsx(path)).value(0),
+              QStringLiteral("Codigo|Nombre"));
 }

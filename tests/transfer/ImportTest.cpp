@@ -26,9 +26,9 @@ const char* const kEntries =
 
 class ImportTest : public SuiteDbEngineFixture {
 protected:
-    TRun Tool(const QString& command, const QString& file) {
+    TRun Tool(const QString& command, const QString& file, const QStringList& more = {}) {
         QProcess p;
-        p.start(QStringLiteral(QUIRA_DB_TOOL), {command, path_, file});
+        p.start(QStringLiteral(QUIRA_DB_TOOL), QStringList{command, path_, file} + more);
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_TRUE(p.readAllStandardError().isEmpty());
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
@@ -112,6 +112,17 @@ TEST_P(ImportTest, AFileWithBadLinesStoresNothingAndNamesEachLineAndWhy) {
                        "Linha 10: o histórico de estorno não pode ser o próprio histórico\n"
                        "Linha 11: \"Talvez\" em Permite Partida Simples não é Sim nem Não\n"
                        "8 de 10 linha(s) com erro: nada foi gravado.\n"));
+    EXPECT_EQ(Rows(QString::fromLatin1(kEntries)), before);
+    // In the user's language when told.
+    const TRun english =
+        Tool(QStringLiteral("import-historico"), file, {QStringLiteral("--idioma"), QStringLiteral("3")});
+    EXPECT_EQ(english.code, 1);
+    const QStringList lines = english.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11) << english.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Line 2: OK"));
+    EXPECT_EQ(lines[6], QStringLiteral("Line 8: code 900 repeated (already on line 2)"));
+    EXPECT_EQ(lines[8], QStringLiteral("Line 10: the reversal entry cannot be the entry itself"));
+    EXPECT_EQ(lines[10], QStringLiteral("8 of 10 line(s) wrong: nothing was stored."));
     EXPECT_EQ(Rows(QString::fromLatin1(kEntries)), before);
 }
 

@@ -11,7 +11,8 @@ enum class TBandType {
     btPageHeader,   // top of every page
     btColumnHeader, // every page, right under the page header
     btDetail,       // once per row of the report's dataset
-    btPageFooter    // bottom of every page
+    btPageFooter,   // bottom of every page
+    btSummary       // once, after the last detail
 };
 
 // Unit of every position and size a report's bands and items are given in.

@@ -179,6 +179,12 @@ void TReportLayout::FillDetails(TReportPage& page, double& y, double bottom) {
         } else if (haveRow_) {
             StartRow();
             continue;
+        } else if (!summaryStarted_) {
+            // Every row printed: the summary bands follow, as detail bands do.
+            summaryStarted_ = true;
+            for (TReportBand* band : report_.Bands(TBandType::btSummary))
+                if (band->Enabled() && FireBeforePrint(*band)) pendingBands_.push_back(band);
+            continue;
         } else {
             return;
         }
@@ -224,7 +230,7 @@ bool TReportLayout::NextPage(TReportPage& page) {
     FillDetails(page, y, footerTop);
     PrintBands(TBandType::btPageFooter, page, footerTop);
 
-    done_ = !haveRow_ && !rowStarted_ && pendingBands_.empty() && !rest_;
+    done_ = !haveRow_ && !rowStarted_ && summaryStarted_ && pendingBands_.empty() && !rest_;
     return true;
 }
 
@@ -235,6 +241,7 @@ TReportLayout::TCheckpoint TReportLayout::Checkpoint() const {
     c.haveRow = haveRow_;
     c.rowStarted = rowStarted_;
     c.done = done_;
+    c.summaryStarted = summaryStarted_;
     c.pendingBands.assign(pendingBands_.begin(), pendingBands_.end());
     if (rest_) c.rest = std::make_shared<const TStrip>(*rest_);
     return c;
@@ -245,6 +252,7 @@ void TReportLayout::Restore(const TCheckpoint& c) {
     haveRow_ = c.haveRow;
     rowStarted_ = c.rowStarted;
     done_ = c.done;
+    summaryStarted_ = c.summaryStarted;
     pendingBands_.assign(c.pendingBands.begin(), c.pendingBands.end());
     rest_.reset();
     if (c.rest) rest_ = *c.rest;

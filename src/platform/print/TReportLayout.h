@@ -19,7 +19,8 @@ class TReportBand;
 // its painting unless the caller keeps it.
 //
 // Every page gets the page header, the column header below it, as many detail bands as
-// fit, and the page footer at the bottom of the printable area. A detail band that does
+// fit, and the page footer at the bottom of the printable area; the summary bands follow
+// the last detail, on the next page when they do not fit. A detail band that does
 // not fit goes to the next page; one taller than a whole page breaks between lines of
 // its stretching memos.
 class TReportLayout {
@@ -50,6 +51,7 @@ public:
         bool haveRow = false;
         bool rowStarted = false;
         bool done = false;
+        bool summaryStarted = false;
         std::vector<TReportBand*> pendingBands;
         std::shared_ptr<const TStrip> rest;
     };
@@ -79,6 +81,7 @@ private:
     bool haveRow_ = false;
     bool rowStarted_ = false; // its detail bands' before-print events have run
     bool done_ = false;
+    bool summaryStarted_ = false; // the summary bands are pending or printed
     // The detail bands of the row in progress that have not printed yet, and what is left
     // of one that broke across pages.
     std::deque<TReportBand*> pendingBands_;

@@ -6,6 +6,8 @@ namespace EmbeddedSql {
 extern const char* const kSuiteObjectsSql;
 // The register's change history (AuditTrail.sql), run after the suite's objects.
 extern const char* const kAuditTrailSql;
+// The refusal of a row changed by another user says to press F5 (RefreshAdvice.sql).
+extern const char* const kRefreshAdviceSql;
 // The Oracle dialect's helper functions; empty while the dialect ships none.
 extern const char* const kOracleFunctionsSql;
 } // namespace EmbeddedSql

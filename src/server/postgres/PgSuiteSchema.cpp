@@ -92,6 +92,7 @@ void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
         script.replace(QLatin1String("@TRGM@"), ExtensionSchema(conn, "pg_trgm"));
         Exec(conn, script);
         UpgradeToAudit(conn);
+        Exec(conn, QString::fromUtf8(EmbeddedSql::kRefreshAdviceSql));
         Exec(conn, QStringLiteral("CREATE TABLE IF NOT EXISTS quira.schema_version "
                                   "(version integer NOT NULL); "
                                   "DELETE FROM quira.schema_version; "

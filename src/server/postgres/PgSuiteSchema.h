@@ -50,7 +50,9 @@ public:
     //    (trigrams of the description as each case mode compares it, from pg_trgm).
     // 7: the register's change history (AuditTrail.sql).
     // 8: the history's trigger at a lower cost (no settings changed per call inside it).
-    static constexpr int kVersion = 8;
+    // 9: the refusal of a row another user changed says to read the list again with F5
+    //    (RefreshAdvice.sql).
+    static constexpr int kVersion = 9;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto, dblink

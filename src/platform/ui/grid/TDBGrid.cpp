@@ -108,6 +108,8 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name) : TDataGridView(parent) {
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     connect(Model(), &TDataSetModel::StateChanged, indicator_,
             [this] { indicator_->viewport()->update(); });
@@ -118,11 +120,48 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name) : TDataGridView(parent) {
                     if (TColumn* column = columns_.Items(section)) handler(column);
             }));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
+            Guarded(this, [this](int section, int, int size) {
                 if (applying_) return;
-                if (TColumn* column = columns_.Items(section); column && size > 0)
+                if (TColumn* column = columns_.Items(section); column && size > 0) {
                     column->width_ = size;
-            });
+                    if (TNotifyEvent handler = OnColumnsArranged) handler(this);
+                }
+            }));
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, Guarded(this, [this] {
+                if (applying_) return;
+                if (TNotifyEvent handler = OnColumnsArranged) handler(this);
+            }));
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            Guarded(this, [this](const QPoint& pos) {
+                if (auto handler = OnTitleContextMenu)
+                    handler(horizontalHeader()->mapToGlobal(pos));
+            }));
+}
+
+std::vector<TColumn*> TDBGrid::ColumnsInViewOrder() const {
+    std::vector<TColumn*> ordered;
+    const QHeaderView* titles = horizontalHeader();
+    for (int place = 0; place < columns_.Count(); ++place) {
+        // Before the model knows the columns the header has no sections: the added order.
+        const int index = place < titles->count() ? titles->logicalIndex(place) : place;
+        if (TColumn* column = columns_.Items(index)) ordered.push_back(column);
+    }
+    return ordered;
+}
+
+int TDBGrid::ColumnPosition(const TColumn* column) const {
+    const QHeaderView* titles = horizontalHeader();
+    return column->Index() < titles->count() ? titles->visualIndex(column->Index())
+                                             : column->Index();
+}
+
+void TDBGrid::MoveColumn(TColumn* column, int position) {
+    QHeaderView* titles = horizontalHeader();
+    if (!column || column->Index() >= titles->count()) return;
+    applying_ = true;
+    titles->moveSection(titles->visualIndex(column->Index()),
+                        qBound(0, position, titles->count() - 1));
+    applying_ = false;
 }
 
 TDBGrid::~TDBGrid() = default;

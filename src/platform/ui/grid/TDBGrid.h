@@ -5,6 +5,7 @@
 #include "platform/ui/grid/TDataGridView.h"
 
 #include <functional>
+#include <vector>
 
 class TField;
 class TPopupMenu;
@@ -45,6 +46,17 @@ public:
 
     TColumnEvent OnTitleClick;
     TNotifyEvent OnCellClick;
+    // A right click on the titles, at that point of the screen.
+    std::function<void(const QPoint& globalPos)> OnTitleContextMenu;
+    // The user dragged a title to another place or changed a column's width.
+    TNotifyEvent OnColumnsArranged;
+
+    // The columns in the order their titles show (a title can be dragged to another place).
+    std::vector<TColumn*> ColumnsInViewOrder() const;
+    // Puts a column at that place among the titles (0 is the leftmost).
+    void MoveColumn(TColumn* column, int position);
+    // The column's place among the titles, hidden ones counted.
+    int ColumnPosition(const TColumn* column) const;
 
     // Used by TColumn.
     TField* ColumnField(int index) const { return Model()->ColumnField(index); }
