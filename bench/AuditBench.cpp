@@ -12,6 +12,7 @@
 // quira-db verify-audit does; the engine's own loop over the same rows without hashing is
 // printed beside it.
 #include "../tests/support/PgCluster.h"
+#include "BenchData.h"
 #include "audit/AuditChain.h"
 #include "platform/db/Driver.h"
 #include "platform/db/postgres/PgApi.h"
@@ -36,20 +37,8 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(int passes, const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int p = 0; p < passes; ++p) {
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        times.push_back(Seconds(t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using BenchData::Median;
+using BenchData::Seconds;
 
 // Seconds for the saves, each its own transaction, on the entries of the demo data.
 double Saves(IDriverConnection& conn, int saves) {

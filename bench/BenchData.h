@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -30,6 +31,17 @@ inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median of a step's timings over that many passes.
+inline double Median(int passes, const std::function<void()>& step) {
+    std::vector<double> times;
+    for (int p = 0; p < passes; ++p) {
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        times.push_back(Seconds(t0));
+    }
+    return Median(std::move(times));
 }
 
 // Reads every column of the current row as its type, the way the driver does (the cell's

@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_db_read_pg [rows] [passes]   (default 1,000,000 rows, 5 passes)
 #include "../tests/support/PgCluster.h"
+#include "BenchData.h"
 #include "LayerRead.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -26,21 +27,8 @@ namespace {
 const char* const kSelect =
     "SELECT id, code, name, kind, price, qty, note, city, flag, ref, total FROM t";
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The median of the passes of a measured step.
-double Median(int passes, const std::function<void()>& step) {
-    std::vector<double> times;
-    for (int p = 0; p < passes; ++p) {
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        times.push_back(Seconds(t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using BenchData::Median;
+using BenchData::Seconds;
 
 // Touches every field of a result as libpq gives it (text), as a client reads it.
 long long ReadAll(PGresult* res, long long& rows) {
