@@ -100,7 +100,7 @@ TF_Historico::TF_Historico(QWidget* owner) : TCF_Historico(owner) {
                                    QStringLiteral("Histórico"));
     TTranslation& t = *siLang_F_Historico;
     t.AddCaption(QStringLiteral("B_Alteracoes"), QStringLiteral("Alte&rações"),
-                 QStringLiteral("Modifica&ciones"), QStringLiteral("C&hanges"));
+                 QStringLiteral("&Cambios"), QStringLiteral("C&hanges"));
     t.AddHint(QStringLiteral("B_Alteracoes"), QStringLiteral("Histórico de alterações do cadastro"),
               QStringLiteral("Historial de modificaciones del registro"),
               QStringLiteral("The register's change history"));
