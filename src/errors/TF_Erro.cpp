@@ -132,8 +132,7 @@ QString TF_Erro::TextoParaOUsuario(const QString& message) {
         std::unique_ptr<TQuery> consulta = std::make_unique<TQuery>(this);
         consulta->SetDatabaseName(QStringLiteral("Data_Base"));
         // In the user's language when the message table has it; Portuguese as it always was.
-        const int idioma = TLanguageDispatcher::Main() ? TLanguageDispatcher::Main()->ActiveLanguage()
-                                                       : lgPortuguese;
+        const int idioma = TLanguageDispatcher::MainLanguage(lgPortuguese);
         consulta->SQL().Add(
             idioma == lgPortuguese
                 ? QStringLiteral("select quira.pkg_erro.mensagem_erro(:1) mensagem from dual")

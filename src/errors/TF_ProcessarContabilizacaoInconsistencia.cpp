@@ -68,8 +68,7 @@ TReportLabel* Rotulo(TReportBand* band, const QString& name, const QString& capt
 
 // What the window tells above the list, in the session's language.
 QString TextoRecusa() {
-    const TLanguageDispatcher* dispatcher = TLanguageDispatcher::Main();
-    switch (dispatcher ? dispatcher->ActiveLanguage() : 1) {
+    switch (TLanguageDispatcher::MainLanguage()) {
     case 2:
         return QStringLiteral("La exclusión fue rechazada y no se excluyó nada: hay asientos "
                               "contables que lo usan. Vea abajo por qué.");

@@ -5,8 +5,7 @@
 namespace {
 
 QString Text() {
-    const TLanguageDispatcher* dispatcher = TLanguageDispatcher::Main();
-    switch (dispatcher ? dispatcher->ActiveLanguage() : 1) {
+    switch (TLanguageDispatcher::MainLanguage()) {
     case 2:
         return QStringLiteral("Ningún registro encontrado");
     case 3:

@@ -11,30 +11,31 @@
 #include "platform/db/TQuery.h"
 #include "quira_connection.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <dlfcn.h>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -131,7 +132,6 @@ void ClickTitle(QWidget* screen, int section) {
                       QPoint(titles->sectionViewportPosition(section) + 20, titles->height() / 2));
 }
 
-
 // The titles the grid shows, left to right (a dragged title counts where it now is).
 QStringList ShownTitles(QWidget* screen) {
     auto* grid = Child<QTableView>(screen, "DBGrid1");
@@ -159,8 +159,7 @@ int TitleWidth(QWidget* screen, const QString& title) {
 int TitleSection(QWidget* screen, const QString& title) {
     auto* grid = Child<QTableView>(screen, "DBGrid1");
     for (int section = 0; section < grid->model()->columnCount(); ++section)
-        if (grid->model()->headerData(section, Qt::Horizontal).toString() == title)
-            return section;
+        if (grid->model()->headerData(section, Qt::Horizontal).toString() == title) return section;
     return -1;
 }
 
@@ -180,9 +179,9 @@ QStringList MenuItems(QMenu* menu) {
     QStringList items;
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
-            items << (a->isCheckable() ? (a->isChecked() ? QStringLiteral("[x] ")
-                                                         : QStringLiteral("[ ] "))
-                                       : QString()) +
+            items << (a->isCheckable()
+                          ? (a->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] "))
+                          : QString()) +
                          a->text();
     return items;
 }
@@ -230,7 +229,8 @@ QMap<QString, QPair<double, double>> PdfLineWords(const QString& path, const QSt
     const QString xml = QString::fromUtf8(p.readAllStandardOutput());
     for (auto it = pattern.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
-        words.append({m.captured(4), {m.captured(1).toDouble(), m.captured(3).toDouble()},
+        words.append({m.captured(4),
+                      {m.captured(1).toDouble(), m.captured(3).toDouble()},
                       m.captured(2).toDouble()});
         if (m.captured(4) == word && line < 0) line = m.captured(2).toDouble();
     }
@@ -858,14 +858,20 @@ TEST_P(RegisterTest, ARefusedDeleteOfAnEntryInUseSaysSoAndShowsEachExplanationWh
               QStringLiteral("1"));
 }
 
-TEST_P(RegisterTest, QtsOwnWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheListing) {
+// The preview, the save dialog and Qt's own windows of the listing speak the session's
+// language.
+TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheListing) {
     const struct {
         int language;
-        const char* cancel; // the file and print dialogs' cancel button
-        const char* title;  // the listing's heading, the PDF's name and title
-    } cases[] = {{1, "Cancelar", "Listagem Histórico"},
-                 {2, "Cancelar", "ListadoHistórico"},
-                 {3, "Cancel", "ReportHistórico"}};
+        const char* cancel;    // the file and print dialogs' cancel button
+        const char* title;     // the listing's heading, the PDF's name and title
+        const char* page;      // the preview's page label, before the count
+        const char* save;      // the preview's save button
+        const char* saveTitle; // the save dialog's title
+    } cases[] = {
+        {1, "Cancelar", "Listagem Histórico", "Página 1 de ", "Salvar...", "Salvar relatório"},
+        {2, "Cancelar", "ListadoHistórico", "Página 1 de ", "Guardar...", "Guardar informe"},
+        {3, "Cancel", "ReportHistórico", "Page 1 of ", "Save...", "Save report"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
@@ -875,9 +881,12 @@ TEST_P(RegisterTest, QtsOwnWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheL
         QWidget* screen = OpenScreen();
         ASSERT_TRUE(screen);
         const QString pdf = folder_.Path(QString::fromUtf8(c.title) + QStringLiteral(".pdf"));
-        QString proposed, saveCancel, printCancel;
+        QString proposed, saveCancel, printCancel, saveTitle;
         ModalDriver driver;
         driver.Expect(QStringLiteral("TReportPreview"), [&](QWidget* preview) {
+            EXPECT_TRUE(
+                Child<QLabel>(preview, "L_Page")->text().startsWith(QString::fromUtf8(c.page)));
+            EXPECT_EQ(Child<QAbstractButton>(preview, "B_Save")->text(), QString::fromUtf8(c.save));
             ModalDriver::Click(preview, QStringLiteral("B_Save"));
             ModalDriver::Click(preview, QStringLiteral("B_Print"));
             ModalDriver::Click(preview, QStringLiteral("B_Close"));
@@ -886,6 +895,7 @@ TEST_P(RegisterTest, QtsOwnWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheL
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_TRUE(dialog);
             proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            saveTitle = dialog->windowTitle();
             if (auto* box = dialog->findChild<QDialogButtonBox*>())
                 saveCancel = box->button(QDialogButtonBox::Cancel)->text();
             // Saved under the proposed name.
@@ -901,6 +911,7 @@ TEST_P(RegisterTest, QtsOwnWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheL
         ModalDriver::Click(screen, QStringLiteral("B_Print"));
         EXPECT_TRUE(driver.Done());
         EXPECT_EQ(proposed, QString::fromUtf8(c.title) + QStringLiteral(".pdf"));
+        EXPECT_EQ(saveTitle, QString::fromUtf8(c.saveTitle));
         EXPECT_EQ(saveCancel.remove(QLatin1Char('&')), QString::fromUtf8(c.cancel));
         EXPECT_EQ(printCancel.remove(QLatin1Char('&')), QString::fromUtf8(c.cancel));
         // The saved file carries the listing's heading as its title.
@@ -1266,7 +1277,8 @@ TEST_P(RegisterTest, ASortOfALongListDoesNotReadItToTheEnd) {
             insert.ParamByName(QStringLiteral("ID")).SetValue(70000 + i);
             insert.ParamByName(QStringLiteral("CODIGO")).SetValue(i == 0 ? 1 : 70000 + i);
             insert.ParamByName(QStringLiteral("DESCRICAO"))
-                .SetValue(i == 0 ? QStringLiteral("ZZZ ÚLTIMO") : QStringLiteral("LONGA %1").arg(i));
+                .SetValue(i == 0 ? QStringLiteral("ZZZ ÚLTIMO")
+                                 : QStringLiteral("LONGA %1").arg(i));
             insert.ExecSQL();
         }
     }
@@ -1297,12 +1309,11 @@ TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNe
     QMenu* menu = RightClickTitle(screen, 1);
     ASSERT_TRUE(menu);
     EXPECT_EQ(MenuItems(menu),
-              (QStringList{QStringLiteral("[x] Código"), QStringLiteral("[x] Descrição"),
-                           QStringLiteral("[ ] Tipo"), QStringLiteral("[ ] Permite Partida Simples"),
-                           QStringLiteral("[ ] Envia Nº Lanç. ECD"),
-                           QStringLiteral("[ ] Histórico Estorno"),
-                           QStringLiteral("[ ] Descrição Estorno"),
-                           QStringLiteral("Restaurar padrão")}));
+              (QStringList{
+                  QStringLiteral("[x] Código"), QStringLiteral("[x] Descrição"),
+                  QStringLiteral("[ ] Tipo"), QStringLiteral("[ ] Permite Partida Simples"),
+                  QStringLiteral("[ ] Envia Nº Lanç. ECD"), QStringLiteral("[ ] Histórico Estorno"),
+                  QStringLiteral("[ ] Descrição Estorno"), QStringLiteral("Restaurar padrão")}));
     SaveScreenshot(menu, QStringLiteral("register-column-chooser-%1").arg(GetParam()));
     ClickMenuItem(menu, QStringLiteral("Tipo"));
     EXPECT_EQ(ShownTitles(screen), standard + QStringList{QStringLiteral("Tipo")});
@@ -1317,8 +1328,9 @@ TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNe
     menu = screen->findChild<QMenu*>(QStringLiteral("PopupColunas"));
     ASSERT_TRUE(menu && menu->isVisible());
     ClickMenuItem(menu, QStringLiteral("Permite Partida Simples"));
-    EXPECT_EQ(GridColumn(screen, TitleSection(screen, QStringLiteral("Permite Partida Simples")))[row],
-              QStringLiteral("Sim"));
+    EXPECT_EQ(
+        GridColumn(screen, TitleSection(screen, QStringLiteral("Permite Partida Simples")))[row],
+        QStringLiteral("Sim"));
     // Hiding one through the menu again.
     ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Descrição"));
     const QStringList chosen = {QStringLiteral("Código"), QStringLiteral("Tipo"),
@@ -1349,9 +1361,9 @@ TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNe
     EXPECT_EQ(ShownTitles(screen), dragged);
     EXPECT_EQ(TitleWidth(screen, QStringLiteral("Tipo")), tipoWidth);
     ModalDriver::Click(screen, QStringLiteral("B_Sair"));
-    const QString otherCompany = One(QStringLiteral(
-        "select min(CODIGO_EMPRESA) from QUIRA_FIS.EMPRESA where CODIGO_EMPRESA <> "
-        "QUIRA.PKG_QUIRA.GET_EMPRESA"));
+    const QString otherCompany = One(
+        QStringLiteral("select min(CODIGO_EMPRESA) from QUIRA_FIS.EMPRESA where CODIGO_EMPRESA <> "
+                       "QUIRA.PKG_QUIRA.GET_EMPRESA"));
     if (!otherCompany.isEmpty()) {
         const QString company = One(QStringLiteral("select QUIRA.PKG_QUIRA.GET_EMPRESA from dual"));
         Exec(QStringLiteral("BEGIN QUIRA.PKG_QUIRA.SET_EMPRESA(%1); END;").arg(otherCompany));
@@ -1454,8 +1466,7 @@ TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheLi
     // The columns as wide as the grid shows them, 10 units apart from the left margin (10 mm):
     // the numbers' titles end at their column's right edge, the description's starts at its
     // left one.
-    const QMap<QString, QPair<double, double>> words =
-        PdfLineWords(pdf, QStringLiteral("Estorno"));
+    const QMap<QString, QPair<double, double>> words = PdfLineWords(pdf, QStringLiteral("Estorno"));
     const double point = 72.0 / 96.0, margin = 10 * 72 / 25.4;
     const int reversal = TitleWidth(screen, QStringLiteral("Histórico Estorno"));
     const int code = TitleWidth(screen, QStringLiteral("Código"));

@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/print/TPagePainter.h"
+#include "platform/print/TPrintTexts.h"
 #include "platform/print/TReport.h"
 
 #include <QPageSize>
@@ -26,10 +27,9 @@ QPageLayout TReportOutput::PageLayout(const TReport& report) {
 
 void TReportOutput::WritePdf(const TReport& report, const QString& path, const TPageSource& pages) {
     auto fail = [&](const QString& why) {
-        throw Exception(
-            QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2").arg(path, why));
+        throw Exception(TPrintTexts::Text(TPrintText::PdfFailed).arg(path, why));
     };
-    if (path.trimmed().isEmpty()) fail(QStringLiteral("nome de arquivo vazio"));
+    if (path.trimmed().isEmpty()) fail(TPrintTexts::Text(TPrintText::EmptyFileName));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
     {
@@ -38,14 +38,14 @@ void TReportOutput::WritePdf(const TReport& report, const QString& path, const T
         writer.setTitle(report.DocumentTitle());
         writer.setCreator(QStringLiteral("QUIRA"));
         QPainter painter;
-        if (!painter.begin(&writer)) fail(QStringLiteral("o PDF não pôde ser iniciado"));
+        if (!painter.begin(&writer)) fail(TPrintTexts::Text(TPrintText::PdfNotStarted));
         const double scale = PixelsPerMm(writer);
         TReportPage page;
         for (bool first = true; pages(page); first = false) {
             if (!first) writer.newPage();
             TPagePainter::Paint(painter, page, scale);
         }
-        if (!painter.end()) fail(QStringLiteral("o PDF não pôde ser concluído"));
+        if (!painter.end()) fail(TPrintTexts::Text(TPrintText::PdfNotFinished));
     }
     if (!file.commit()) fail(file.errorString());
 }
@@ -80,9 +80,9 @@ void TReportOutput::Print(const TReport& report, QPrinter& printer,
     if (!painter.begin(&printer)) {
         const QString where =
             printer.outputFileName().isEmpty()
-                ? QStringLiteral("na impressora \"%1\"").arg(printer.printerName())
-                : QStringLiteral("no arquivo \"%1\"").arg(printer.outputFileName());
-        throw Exception(QStringLiteral("Não foi possível imprimir %1").arg(where));
+                ? TPrintTexts::Text(TPrintText::OnPrinter).arg(printer.printerName())
+                : TPrintTexts::Text(TPrintText::ToFile).arg(printer.outputFileName());
+        throw Exception(TPrintTexts::Text(TPrintText::PrintFailed).arg(where));
     }
     const double scale = PixelsPerMm(printer);
     bool first = true;
@@ -93,7 +93,7 @@ void TReportOutput::Print(const TReport& report, QPrinter& printer,
             if (page.number < from) continue;
             if (page.number > to) break;
             if (!first && !printer.newPage())
-                throw Exception(QStringLiteral("A impressora não aceitou uma nova página"));
+                throw Exception(TPrintTexts::Text(TPrintText::PrinterRefusedPage));
             first = false;
             TPagePainter::Paint(painter, page, scale);
         }

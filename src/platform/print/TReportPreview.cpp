@@ -2,10 +2,13 @@
 
 #include "platform/base/Exception.h"
 #include "platform/print/TPagePainter.h"
+#include "platform/print/TPrintTexts.h"
 #include "platform/print/TReport.h"
 #include "platform/print/TReportOutput.h"
 #include "platform/print/TReportPages.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,16 +16,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QScopeGuard>
 #include <memory>
 
 namespace {
@@ -84,40 +85,39 @@ TReportPreview::TReportPreview(TReport& report, QWidget* parent)
     barLayout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
 
-    AddButton(QStringLiteral("B_ZoomPage"), QStringLiteral("Página inteira"),
-              QStringLiteral("Mostrar a página inteira"), [this] { ZoomToWholePage(); });
-    AddButton(QStringLiteral("B_ZoomWidth"), QStringLiteral("Largura"),
-              QStringLiteral("Ajustar à largura da página"), [this] { ZoomToPageWidth(); });
-    AddButton(QStringLiteral("B_Zoom100"), QStringLiteral("100%"), QStringLiteral("Tamanho real"),
+    using enum TPrintText;
+    const auto text = [](TPrintText which) { return TPrintTexts::Text(which); };
+    AddButton(QStringLiteral("B_ZoomPage"), text(ZoomPage), text(ZoomPageHint),
+              [this] { ZoomToWholePage(); });
+    AddButton(QStringLiteral("B_ZoomWidth"), text(ZoomWidth), text(ZoomWidthHint),
+              [this] { ZoomToPageWidth(); });
+    AddButton(QStringLiteral("B_Zoom100"), QStringLiteral("100%"), text(Zoom100Hint),
               [this] { SetZoom(1); });
-    AddButton(QStringLiteral("B_ZoomOut"), QStringLiteral("-"), QStringLiteral("Diminuir"),
+    AddButton(QStringLiteral("B_ZoomOut"), QStringLiteral("-"), text(ZoomOutHint),
               [this] { ZoomOut(); });
-    AddButton(QStringLiteral("B_ZoomIn"), QStringLiteral("+"), QStringLiteral("Aumentar"),
+    AddButton(QStringLiteral("B_ZoomIn"), QStringLiteral("+"), text(ZoomInHint),
               [this] { ZoomIn(); });
     zoomLabel_ = new QLabel(bar);
     zoomLabel_->setObjectName(QStringLiteral("L_Zoom"));
     zoomLabel_->setMinimumWidth(50);
     barLayout->addWidget(zoomLabel_);
     barLayout->addSpacing(16);
-    AddButton(QStringLiteral("B_First"), QStringLiteral("|<"), QStringLiteral("Primeira página"),
+    AddButton(QStringLiteral("B_First"), QStringLiteral("|<"), text(FirstHint),
               [this] { ShowPage(1); });
-    AddButton(QStringLiteral("B_Prior"), QStringLiteral("<"), QStringLiteral("Página anterior"),
+    AddButton(QStringLiteral("B_Prior"), QStringLiteral("<"), text(PriorHint),
               [this] { ShowPage(CurrentPage() - 1); });
     pageLabel_ = new QLabel(bar);
     pageLabel_->setObjectName(QStringLiteral("L_Page"));
     barLayout->addWidget(pageLabel_);
-    AddButton(QStringLiteral("B_Next"), QStringLiteral(">"), QStringLiteral("Próxima página"),
+    AddButton(QStringLiteral("B_Next"), QStringLiteral(">"), text(NextHint),
               [this] { ShowPage(CurrentPage() + 1); });
-    AddButton(QStringLiteral("B_Last"), QStringLiteral(">|"), QStringLiteral("Última página"),
+    AddButton(QStringLiteral("B_Last"), QStringLiteral(">|"), text(LastHint),
               [this] { ShowPage(PageCount()); });
     barLayout->addSpacing(16);
-    AddButton(QStringLiteral("B_Print"), QStringLiteral("Imprimir..."),
-              QStringLiteral("Imprimir o relatório"), [this] { PrintPages(); });
-    AddButton(QStringLiteral("B_Save"), QStringLiteral("Salvar..."),
-              QStringLiteral("Salvar o relatório em PDF"), [this] { SavePages(); });
+    AddButton(QStringLiteral("B_Print"), text(Print), text(PrintHint), [this] { PrintPages(); });
+    AddButton(QStringLiteral("B_Save"), text(Save), text(SaveHint), [this] { SavePages(); });
     barLayout->addStretch();
-    AddButton(QStringLiteral("B_Close"), QStringLiteral("Fechar"),
-              QStringLiteral("Fechar a visualização"), [this] { reject(); });
+    AddButton(QStringLiteral("B_Close"), text(Close), text(CloseHint), [this] { reject(); });
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("PageScroll"));
@@ -193,7 +193,7 @@ void TReportPreview::HandleError(std::exception_ptr error, QWidget* parent) {
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
-        message = QStringLiteral("Erro desconhecido");
+        message = TPrintTexts::Text(TPrintText::UnknownError);
     }
     QMessageBox::critical(parent, parent ? parent->windowTitle() : QString(), message);
 }
@@ -252,10 +252,9 @@ void TReportPreview::ZoomToPageWidth() {
 void TReportPreview::UpdateControls() {
     // While the pages are being counted, the count so far.
     const bool counted = pages_->Counted();
-    pageLabel_->setText(QStringLiteral("Página %1 de %2%3")
-                            .arg(CurrentPage())
-                            .arg(pages_->Known())
-                            .arg(counted ? QString() : QStringLiteral("...")));
+    pageLabel_->setText(
+        TPrintTexts::Text(TPrintText::PageOf).arg(CurrentPage()).arg(pages_->Known()) +
+        (counted ? QString() : QStringLiteral("...")));
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
     const bool more = !counted || CurrentPage() < pages_->Known();
     findChild<QToolButton*>(QStringLiteral("B_First"))->setEnabled(current_ > 0);
@@ -304,7 +303,7 @@ void TReportPreview::PrintPages() {
     if (dialog.exec() != QDialog::Accepted) return;
     const auto back = qScopeGuard([this] { ShowPage(CurrentPage()); });
     TReportOutput::Print(report_, printer,
-                         [this] { return WithProgress(QStringLiteral("Imprimindo")); });
+                         [this] { return WithProgress(TPrintTexts::Text(TPrintText::Printing)); });
 }
 
 TReportOutput::TPageSource TReportPreview::WithProgress(const QString& doing) {
@@ -313,7 +312,7 @@ TReportOutput::TPageSource TReportPreview::WithProgress(const QString& doing) {
     progress->setObjectName(QStringLiteral("ProgressDialog"));
     progress->setWindowTitle(report_.ReportTitle());
     progress->setWindowModality(Qt::WindowModal);
-    progress->setCancelButtonText(QStringLiteral("Cancelar"));
+    progress->setCancelButtonText(TPrintTexts::Text(TPrintText::Cancel));
     progress->setMinimumDuration(300);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
@@ -323,7 +322,9 @@ TReportOutput::TPageSource TReportPreview::WithProgress(const QString& doing) {
     auto pages = pages_->Source();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    return [progress, pages, clock, doing, total](TReportPage& page) {
+    const QString step =
+        TPrintTexts::Text(total ? TPrintText::ProgressPageOf : TPrintText::ProgressPage);
+    return [progress, pages, clock, doing, total, step](TReportPage& page) {
         if (!pages(page)) {
             progress->close();
             return false;
@@ -332,9 +333,8 @@ TReportOutput::TPageSource TReportPreview::WithProgress(const QString& doing) {
         // is heard.
         if (page.number == 1 || clock->elapsed() >= 100) {
             clock->restart();
-            progress->setLabelText(
-                total ? QStringLiteral("%1: página %2 de %3").arg(doing).arg(page.number).arg(total)
-                      : QStringLiteral("%1: página %2").arg(doing).arg(page.number));
+            progress->setLabelText(total ? step.arg(doing).arg(page.number).arg(total)
+                                         : step.arg(doing).arg(page.number));
             progress->setValue(total ? page.number : 0);
             QCoreApplication::processEvents();
             if (progress->wasCanceled()) throw EAbort();
@@ -344,14 +344,14 @@ TReportOutput::TPageSource TReportPreview::WithProgress(const QString& doing) {
 }
 
 void TReportPreview::SavePages() {
-    QFileDialog dialog(this, QStringLiteral("Salvar relatório"));
+    QFileDialog dialog(this, TPrintTexts::Text(TPrintText::SaveTitle));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Arquivo PDF (*.pdf)")});
+    dialog.setNameFilters({TPrintTexts::Text(TPrintText::PdfFilter)});
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     // A title may hold what a file name cannot.
     QString name = report_.DocumentTitle().trimmed();
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    dialog.selectFile((name.isEmpty() ? QStringLiteral("relatorio") : name) +
+    dialog.selectFile((name.isEmpty() ? TPrintTexts::Text(TPrintText::DefaultFileName) : name) +
                       QStringLiteral(".pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     SavePdf(dialog.selectedFiles().first());
@@ -364,5 +364,5 @@ void TReportPreview::SavePdf(const QString& path) {
         ShowPage(CurrentPage());
         if (!pages_->Counted()) counter_->start(0);
     });
-    TReportOutput::WritePdf(report_, path, WithProgress(QStringLiteral("Gravando o PDF")));
+    TReportOutput::WritePdf(report_, path, WithProgress(TPrintTexts::Text(TPrintText::WritingPdf)));
 }

@@ -19,7 +19,8 @@ class TReportPages;
 // through the pages, zooms, prints through the print dialog and saves a PDF. Only the page
 // on the screen is kept: the others are laid out again when shown, and counted in the
 // background while the window is open. Printing and saving show their progress and can be
-// cancelled (a cancelled PDF leaves no file).
+// cancelled (a cancelled PDF leaves no file). Its texts are the session's language's
+// (TPrintTexts).
 // Buttons are named (B_First, B_Prior, B_Next, B_Last, B_ZoomPage, B_ZoomWidth, B_Zoom100,
 // B_ZoomIn, B_ZoomOut, B_Print, B_Save, B_Close) so that tests and callers find them.
 class TReportPreview : public QDialog {

@@ -1,10 +1,11 @@
 #include "ReportFixture.h"
 #include "platform/base/Exception.h"
 #include "platform/print/TReportPreview.h"
+#include "platform/ui/dialogs/TLanguageDispatcher.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -190,41 +191,68 @@ TEST_F(PreviewTest, SavesPdfByDefault) {
 }
 
 // A long save shows its progress; Cancel stops it and leaves no file, and the preview goes
-// on working.
+// on working. The preview and the progress window speak the session's language.
 TEST_F(PreviewTest, CancellingTheSaveLeavesNoFile) {
     Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 151 UNION ALL SELECT i + 1 FROM n "
                         "WHERE i < 40000) INSERT INTO ITEM SELECT i, 'Item ' || i, NULL, NULL "
                         "FROM n"));
     OpenQuery();
-    const QString path = folder_.Path(QStringLiteral("cancelled.pdf"));
-    bool shown = false;
-    InPreview([&](TReportPreview* preview) {
-        OnNextModal([&](QWidget* window) {
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-            // Once the progress window is up, its Cancel.
-            auto* poll = new QTimer(preview);
-            QObject::connect(poll, &QTimer::timeout, [&, poll, preview] {
-                auto* progress = preview->findChild<QProgressDialog*>(
-                    QStringLiteral("ProgressDialog"));
-                if (!progress || !progress->isVisible()) return;
-                shown = progress->labelText().startsWith(QStringLiteral("Gravando o PDF"));
-                for (QPushButton* b : progress->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("Cancelar")) b->click();
-                poll->stop();
+    const struct {
+        int language;
+        const char *page, *next, *save, *progress, *cancel;
+    } cases[] = {
+        {1, "Página 1 de ", "Próxima página", "Salvar...", "Gravando o PDF: página ", "Cancelar"},
+        {2, "Página 1 de ", "Página siguiente", "Guardar...", "Guardando el PDF: página ",
+         "Cancelar"},
+        {3, "Page 1 of ", "Next page", "Save...", "Writing the PDF: page ", "Cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        // The session's language, as the module's data module holds it.
+        TLanguageDispatcher session;
+        session.SetActiveLanguage(c.language);
+        const QString path = folder_.Path(QStringLiteral("cancelled.pdf"));
+        QString progressText, cancelText;
+        InPreview([&](TReportPreview* preview) {
+            EXPECT_TRUE(preview->findChild<QLabel*>(QStringLiteral("L_Page"))
+                            ->text()
+                            .startsWith(QString::fromUtf8(c.page)));
+            auto* next = preview->findChild<QToolButton*>(QStringLiteral("B_Next"));
+            EXPECT_EQ(next->toolTip(), QString::fromUtf8(c.next));
+            auto* save = preview->findChild<QToolButton*>(QStringLiteral("B_Save"));
+            EXPECT_EQ(save->text(), QString::fromUtf8(c.save));
+            OnNextModal([&](QWidget* window) {
+                auto* dialog = qobject_cast<QFileDialog*>(window);
+                ASSERT_NE(dialog, nullptr);
+                dialog->selectFile(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+                // Once the progress window is up, its Cancel.
+                auto* poll = new QTimer(preview);
+                QObject::connect(poll, &QTimer::timeout, [&, poll, preview] {
+                    auto* progress =
+                        preview->findChild<QProgressDialog*>(QStringLiteral("ProgressDialog"));
+                    if (!progress || !progress->isVisible()) return;
+                    progressText = progress->labelText();
+                    const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+                    ASSERT_EQ(buttons.size(), 1);
+                    cancelText = buttons.first()->text();
+                    buttons.first()->click();
+                    poll->stop();
+                });
+                poll->start(20);
             });
-            poll->start(20);
+            save->click();
+            EXPECT_TRUE(progressText.startsWith(QString::fromUtf8(c.progress)))
+                << progressText.toStdString();
+            EXPECT_EQ(cancelText, QString::fromUtf8(c.cancel));
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_TRUE(QDir(folder_.Path(QString()))
+                            .entryList({QStringLiteral("*.pdf*")}, QDir::Files)
+                            .isEmpty());
+            Click(preview, "B_Next");
+            EXPECT_EQ(preview->CurrentPage(), 2);
         });
-        Click(preview, "B_Save");
-        EXPECT_TRUE(shown);
-        EXPECT_FALSE(QFile::exists(path));
-        EXPECT_TRUE(QDir(folder_.Path(QString())).entryList({QStringLiteral("*.pdf*")},
-                                                              QDir::Files).isEmpty());
-        Click(preview, "B_Next");
-        EXPECT_EQ(preview->CurrentPage(), 2);
-    });
+    }
 }
 
 // A failure behind a button goes to the error handler, not through the event loop, and

@@ -41,8 +41,7 @@ void TDialogCaptions::SetText(TDialogText which, const QString& text) {
 QString TDialogCaptions::Default(TDialogText which) {
     // Boxes raised outside any translated form still speak the session's language; with
     // no dispatcher at all (no module loaded) the texts stay English.
-    const TLanguageDispatcher* dispatcher = TLanguageDispatcher::Main();
-    const int language = dispatcher ? dispatcher->ActiveLanguage() : 3;
+    const int language = TLanguageDispatcher::MainLanguage(3);
     const int index = static_cast<int>(which);
     if (index < 0 || index >= kDialogTextCount || language < 1 || language > 3) return {};
     return QString::fromUtf8(kBuiltIn[index].text[language - 1]);

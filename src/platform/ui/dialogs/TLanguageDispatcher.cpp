@@ -27,3 +27,8 @@ void TLanguageDispatcher::SetActiveLanguage(int language) {
 TLanguageDispatcher* TLanguageDispatcher::Main() {
     return Dispatchers().isEmpty() ? nullptr : Dispatchers().first();
 }
+
+int TLanguageDispatcher::MainLanguage(int without) {
+    const TLanguageDispatcher* main = Main();
+    return main ? main->ActiveLanguage() : without;
+}

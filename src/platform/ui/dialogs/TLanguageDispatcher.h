@@ -24,6 +24,8 @@ public:
 
     // The dispatcher new translation components follow: the oldest one still alive.
     static TLanguageDispatcher* Main();
+    // The language of the main dispatcher; `without` when there is none (no module loaded).
+    static int MainLanguage(int without = 1);
 
 signals:
     void ActiveLanguageChanged(int language);
