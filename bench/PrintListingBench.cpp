@@ -1,180 +1,67 @@
-// What the listing's Print button costs: the preview until its first page is painted, then
-// "Salvar" with the file dialog answered, until the PDF is written; against a plain QPainter
-// loop that draws the same texts at the same places into a PDF. Each run is a process of its
-// own, so that each one's peak memory is its own; the two alternate and each keeps its best.
+// What the register's Imprime costs a user: the browse screen of the Histórico register,
+// opened by the module as a host opens it (dlopen, DBSync, Ex_F_Historico) on an embedded
+// database made by `quira-db create --entries N`; a click on Imprime until the preview's
+// first page is painted, then "Salvar..." with the file dialog answered, until the PDF is
+// written. The yardstick is a plain QPainter loop that reads the same rows straight from
+// the engine and draws the same texts at the same places on as many pages into a PDF.
+// Each run is a process of its own, so that each one's peak memory is its own; the two
+// alternate and each keeps its best time. The words of the first and last pages of both
+// PDFs are compared (pdftotext), so that the yardstick is seen to draw the same pages.
 //
-//   bench_print_listing [rows=1000000] [folder] [rounds=2]
-//   (QUIRA_BENCH_SCREENSHOTS=FOLDER saves pictures of the preview and of the progress window)
-#include "platform/base/FormatSettings.h"
-#include "platform/db/TDatabase.h"
-#include "platform/db/TQuery.h"
-#include "platform/db/sqlite/SqliteApi.h"
-#include "platform/db/sqlite/SqliteDriver.h"
-#include "platform/db/sqlite/SqliteStmt.h"
-#include "platform/print/TReport.h"
-#include "platform/print/TReportBand.h"
-#include "platform/print/TReportPreview.h"
-#include "platform/print/items/TReportDBText.h"
-#include "platform/print/items/TReportLabel.h"
-#include "platform/print/items/TReportSysData.h"
+//   bench_print_listing [entries=1000000] [folder] [rounds=1] [--language 1|2|3]
+//                       [--screenshots FOLDER]
+//   (a database of that size left in the folder by an earlier run is used again; --language
+//   hands that session language over as the host does; --screenshots saves the preview and
+//   the progress window of the save)
+#include "quira_connection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <dlfcn.h>
 #include <functional>
-#include <memory>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr double kMm = 25.4 / 96; // millimetres per report unit
-constexpr double kHeader = 66, kColumns = 20, kDetail = 17, kFooter = 33;
-const QDateTime kPrinted(QDate(2024, 3, 5), QTime(14, 30, 0));
+using Clock = std::chrono::steady_clock;
 
-void CreateTable(const QString& path, int rows) {
-    const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenCreate);
-    SqliteApi::Exec(db.get(), "CREATE TABLE HISTORICO (CODIGO NUMBER(10), DESCRICAO VARCHAR2(60));"
-                              "BEGIN;");
-    TSqliteStmt insert(db.get(), "INSERT INTO HISTORICO VALUES (?1, ?2)");
-    for (int i = 1; i <= rows; ++i) {
-        insert.Reset();
-        insert.Bind(1, i);
-        insert.Bind(2, QStringLiteral("Descrição do histórico número %1").arg(i));
-        insert.Run();
-    }
-    SqliteApi::Exec(db.get(), "COMMIT;");
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "bench_print_listing: %s\n", qPrintable(what));
+    std::exit(1);
 }
 
-std::unique_ptr<TQuery> OpenListing() {
-    auto query = std::make_unique<TQuery>();
-    query->SetDatabaseName(QStringLiteral("Data_Base"));
-    query->SQL().SetText(QStringLiteral("SELECT CODIGO, DESCRICAO FROM HISTORICO ORDER BY CODIGO"));
-    query->Open();
-    return query;
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-QFont Bold(QFont font) {
-    font.setBold(true);
-    return font;
+long MaxRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
-// The listing: title, silver column header with two titles, one line per row, footer
-// with a rule, the printing date and the page number.
-void BuildListing(TReport& report) {
-    report.SetReportTitle(QStringLiteral("Listagem Histórico"));
-    report.SetPrintDateTime(kPrinted);
-    TReportBand* header = report.AddBand(TBandType::btPageHeader, QStringLiteral("QRBand2"));
-    header->SetHeight(kHeader);
-    auto* title = header->Add<TReportLabel>(QStringLiteral("QRLabel1"));
-    title->SetBounds(561, 40, 157, 23);
-    title->SetAutoSize(false);
-    title->SetCaption(QStringLiteral("Listagem Histórico"));
-    title->SetAlignment(TAlignment::taRightJustify);
-    title->SetFont(QFont(QStringLiteral("Arial"), 14));
-
-    TReportBand* columns =
-        report.AddBand(TBandType::btColumnHeader, QStringLiteral("ColumnHeaderBand1"));
-    columns->SetHeight(kColumns);
-    columns->SetColor(QColor(192, 192, 192));
-    TReportBand* detail = report.AddBand(TBandType::btDetail, QStringLiteral("DetailBand1"));
-    detail->SetHeight(kDetail);
-    const struct {
-        const char* title;
-        const char* field;
-        double left, width;
-        TAlignment alignment;
-    } cols[] = {{"Código", "CODIGO", 1, 93, TAlignment::taRightJustify},
-                {"Descrição", "DESCRICAO", 104, 477, TAlignment::taLeftJustify}};
-    for (const auto& c : cols) {
-        auto* label = columns->Add<TReportLabel>(QString());
-        label->SetBounds(c.left, 0, c.width, 17);
-        label->SetAutoSize(false);
-        label->SetCaption(QString::fromUtf8(c.title));
-        label->SetFont(Bold(report.Font()));
-        label->SetAlignment(c.alignment);
-        label->SetTransparent(true);
-        auto* text = detail->Add<TReportDBText>(QString());
-        text->SetBounds(c.left, 0, c.width, 17);
-        text->SetAutoSize(false);
-        text->SetDataField(QString::fromLatin1(c.field));
-        text->SetAlignment(c.alignment);
-    }
-
-    TReportBand* footer = report.AddBand(TBandType::btPageFooter, QStringLiteral("QRBand4"));
-    footer->SetHeight(kFooter);
-    footer->Frame().DrawTop = true;
-    auto* printed = footer->Add<TReportSysData>(QStringLiteral("QRSysData1"));
-    printed->SetBounds(451, 4, 130, 17);
-    printed->SetAutoSize(false);
-    auto* page = footer->Add<TReportSysData>(QStringLiteral("QRSysData2"));
-    page->SetKind(TSysDataKind::sdPageNumber);
-    page->SetBounds(672, 4, 46, 17);
-    page->SetAutoSize(false);
-    page->SetAlignment(TAlignment::taRightJustify);
-}
-
-// The same page, drawn by hand.
-int PlainLoop(TDataSet& rows, const QString& path, const QFont& font) {
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter(&writer);
-    const double s = writer.resolution() / 25.4; // pixels per millimetre
-    auto rect = [s](double xMm, double yMm, double wUnits, double hUnits) {
-        return QRectF(xMm * s, yMm * s, wUnits * kMm * s, hUnits * kMm * s);
-    };
-    const QFont bold = Bold(font), big(QStringLiteral("Arial"), 14);
-    const double firstRow = 10 + (kHeader + kColumns) * kMm;
-    const double footerTop = 297 - 10 - kFooter * kMm;
-    const int perPage = int(std::floor((footerTop - firstRow) / (kDetail * kMm) + 1e-9));
-    const int right = Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;
-    const int left = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    const QString printed = FormatSettings::DateToStr(kPrinted.date()) + QLatin1Char(' ') +
-                            kPrinted.time().toString(QStringLiteral("HH:mm:ss"));
-    rows.First();
-    int pages = 0;
-    do {
-        if (pages++ > 0) writer.newPage();
-        painter.setFont(big);
-        painter.setPen(Qt::black);
-        painter.drawText(rect(10 + 561 * kMm, 10 + 40 * kMm, 157, 23), right,
-                         QStringLiteral("Listagem Histórico"));
-        painter.fillRect(rect(10, 10 + kHeader * kMm, 718.11, kColumns), QColor(192, 192, 192));
-        painter.setFont(bold);
-        painter.drawText(rect(10 + 1 * kMm, 10 + kHeader * kMm, 93, 17), right,
-                         QStringLiteral("Código"));
-        painter.drawText(rect(10 + 104 * kMm, 10 + kHeader * kMm, 477, 17), left,
-                         QStringLiteral("Descrição"));
-        painter.setFont(font);
-        for (int i = 0; i < perPage && !rows.Eof(); ++i, rows.Next()) {
-            const double y = firstRow + i * kDetail * kMm;
-            painter.drawText(rect(10 + 1 * kMm, y, 93, 17), right, rows.Fields(0)->DisplayText());
-            painter.drawText(rect(10 + 104 * kMm, y, 477, 17), left, rows.Fields(1)->DisplayText());
-        }
-        painter.setPen(QPen(Qt::black, kMm * s, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(QPointF(10 * s, footerTop * s), QPointF(200 * s, footerTop * s));
-        painter.setPen(Qt::black);
-        painter.drawText(rect(10 + 451 * kMm, footerTop + 4 * kMm, 130, 17), left, printed);
-        painter.drawText(rect(10 + 672 * kMm, footerTop + 4 * kMm, 46, 17), right,
-                         QString::number(pages));
-    } while (!rows.Eof());
-    return pages;
-}
-
+// Pages of a PDF that Qt wrote: its page objects, read in pieces (the file is large).
 int PdfPages(const QString& path) {
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
     int pages = 0;
-    // Read in pieces: the file of a long listing is large.
     QByteArray carry;
     const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
     while (!file.atEnd()) {
@@ -187,22 +74,13 @@ int PdfPages(const QString& path) {
     return pages + int(QString::fromLatin1(carry).count(page));
 }
 
-long MaxRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs the action on the next modal window of that class, from inside its modal loop.
-void OnModal(const char* className, std::function<void(QWidget*)> action) {
+// Runs the action on the next visible modal window that passes the test, from inside its
+// modal loop.
+void OnModal(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> action) {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, className, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, wanted, action] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->inherits(className) || !modal->isVisible()) return;
+        if (!modal || !modal->isVisible() || !wanted(modal)) return;
         timer->stop();
         timer->deleteLater();
         action(modal);
@@ -210,57 +88,246 @@ void OnModal(const char* className, std::function<void(QWidget*)> action) {
     timer->start(1);
 }
 
-// One run in this process: prints "seconds first-page-seconds pages max-rss-MB".
-int Child(const QString& kind, const QString& dbPath, const QString& pdf) {
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Data_Base"));
-    database.Params().Add(QStringLiteral("PATH=") + dbPath);
-    TReport report;
-    BuildListing(report);
-    auto rows = OpenListing();
+template <class T = QWidget> T* Child(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child) Fail(QStringLiteral("no %1 in %2").arg(QLatin1String(name), window->objectName()));
+    return child;
+}
+
+// ---- The Print button's road, in the module --------------------------------------------
+
+struct TModule {
+    void* library = nullptr;
+    void (*dbSync)(void*, QuiraConnection*, void*) = nullptr;
+    void (*open)(void*, unsigned char) = nullptr;
+    void (*libExit)() = nullptr;
+};
+
+TModule LoadModule() {
+    TModule m;
+    m.library = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!m.library) Fail(QString::fromLocal8Bit(dlerror()));
+    m.dbSync = reinterpret_cast<decltype(m.dbSync)>(dlsym(m.library, "DBSync"));
+    m.open = reinterpret_cast<decltype(m.open)>(dlsym(m.library, "Ex_F_Historico"));
+    m.libExit = reinterpret_cast<decltype(m.libExit)>(dlsym(m.library, "LibExit"));
+    if (!m.dbSync || !m.open || !m.libExit) Fail(QStringLiteral("the module lacks its exports"));
+    return m;
+}
+
+QuiraConnection* OpenDatabase(const QString& path) {
+    QuiraConnection* connection = nullptr;
+    char error[512] = "";
+    if (quira_connection_open(path.toUtf8().constData(), 0, &connection, error, sizeof error) !=
+        QUIRA_OK)
+        Fail(QString::fromUtf8(error));
+    return connection;
+}
+
+// The session's language, handed over as the host hands it.
+void HandOverLanguage(QuiraConnection* connection, int language) {
+    const std::string sql = "INSERT INTO \"QUIRA.QUIRA_SESSION\" (NAME, C_VALUE, N_VALUE) "
+                            "VALUES ('*BDE*LANGUAGE', '" +
+                            std::to_string(language) + "', 1)";
+    char* error = nullptr;
+    if (sqlite3_exec(static_cast<sqlite3*>(connection->native), sql.c_str(), nullptr, nullptr,
+                     &error) != SQLITE_OK)
+        Fail(QString::fromUtf8(error));
+}
+
+QWidget* OpenScreen(const TModule& module) {
+    module.open(nullptr, 0);
+    QWidget* screen = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_Historico") && w->isVisible()) screen = w;
+    if (!screen) Fail(QStringLiteral("the register did not open"));
+    for (int i = 0; i < 100000 && !(screen->windowHandle() && screen->windowHandle()->isExposed());
+         ++i)
+        QApplication::processEvents();
+    Child(screen, "DBGrid1")->repaint();
+    return screen;
+}
+
+// Saves a picture of the save's progress window once it is up.
+void PictureOfProgress(QWidget* preview, const QString& file) {
+    auto* poll = new QTimer(preview);
+    QObject::connect(poll, &QTimer::timeout, [poll, preview, file] {
+        auto* progress = preview->findChild<QWidget*>(QStringLiteral("ProgressDialog"));
+        if (!progress || !progress->isVisible()) return;
+        poll->stop();
+        QTimer::singleShot(200, progress, [progress, file] { progress->grab().save(file); });
+    });
+    poll->start(20);
+}
+
+// One run of the Print button; prints "seconds first-page-seconds pages max-rss-MB".
+int PrintChild(const QString& dbPath, const QString& pdf, int language, const QString& pictures) {
+    const TModule module = LoadModule();
+    QuiraConnection* connection = OpenDatabase(dbPath);
+    if (language > 0) HandOverLanguage(connection, language);
+    module.dbSync(nullptr, connection, nullptr);
+    QWidget* screen = OpenScreen(module);
+    if (!pictures.isEmpty()) screen->grab().save(pictures + QStringLiteral("/print-register.png"));
+
     double seconds = 0, firstPage = 0;
-    int pages = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (kind == QLatin1String("plain")) {
-        pages = PlainLoop(*rows, pdf, report.Font());
-        seconds = Since(start);
-    } else {
-        // The Print button's road: the preview, then its save button and the file dialog.
-        report.SetDataSet(rows.get());
-        OnModal("TReportPreview", [&](QWidget* preview) {
-            QWidget* view = preview->findChild<QWidget*>(QStringLiteral("PageView"));
-            view->repaint();
-            firstPage = Since(start);
-            // Pictures of the preview and of the save's progress window, when asked for.
-            const QString pictures = qEnvironmentVariable("QUIRA_BENCH_SCREENSHOTS");
-            if (!pictures.isEmpty()) {
-                preview->grab().save(pictures + QStringLiteral("/print-preview.png"));
-                auto* poll = new QTimer(preview);
-                QObject::connect(poll, &QTimer::timeout, [poll, preview, pictures] {
-                    auto* progress = preview->findChild<QWidget*>(QStringLiteral("ProgressDialog"));
-                    if (!progress || !progress->isVisible()) return;
-                    poll->stop();
-                    QTimer::singleShot(200, progress, [progress, pictures] {
-                        progress->grab().save(pictures + QStringLiteral("/print-progress.png"));
-                    });
-                });
-                poll->start(20);
-            }
-            OnModal("QFileDialog", [&](QWidget* window) {
-                auto* dialog = static_cast<QFileDialog*>(window);
-                dialog->selectFile(pdf);
-                QMetaObject::invokeMethod(dialog, "accept");
+    const auto start = Clock::now();
+    OnModal([](QWidget* w) { return w->inherits("TReportPreview"); },
+            [&](QWidget* preview) {
+                Child(preview, "PageView")->repaint();
+                firstPage = Since(start);
+                if (!pictures.isEmpty()) {
+                    preview->grab().save(pictures + QStringLiteral("/print-preview.png"));
+                    PictureOfProgress(preview, pictures + QStringLiteral("/print-progress.png"));
+                }
+                OnModal([](QWidget* w) { return w->inherits("QFileDialog"); },
+                        [&](QWidget* window) {
+                            auto* dialog = static_cast<QFileDialog*>(window);
+                            dialog->selectFile(pdf);
+                            QMetaObject::invokeMethod(dialog, "accept");
+                        });
+                Child<QAbstractButton>(preview, "B_Save")->click();
+                seconds = Since(start);
+                preview->close();
             });
-            preview->findChild<QAbstractButton*>(QStringLiteral("B_Save"))->click();
-            seconds = Since(start);
-            preview->close();
-        });
-        report.Preview();
-        pages = PdfPages(pdf);
+    Child<QAbstractButton>(screen, "B_Print")->click();
+    if (firstPage == 0) Fail(QStringLiteral("the preview did not open"));
+    const int pages = PdfPages(pdf);
+
+    QPointer<QWidget> gone(screen);
+    Child<QAbstractButton>(screen, "B_Sair")->click();
+    for (int i = 0; i < 1000 && gone; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    module.libExit();
+    quira_connection_close(connection);
     std::printf("%.4f %.4f %d %ld\n", seconds, firstPage, pages, MaxRssMb());
     return 0;
 }
+
+// ---- The yardstick ---------------------------------------------------------------------
+
+// The listing's page as drawn, in units of 1/96 inch inside 10 mm margins of an A4 portrait
+// page: the page header (title at the right edge, what the list shows under it), the silver
+// column header, a line per entry, the count after the last one, the footer with a rule.
+constexpr double kUnit = 25.4 / 96;             // millimetres
+constexpr double kMargin = 10, kWidth = 718.11; // the printable width, in units
+constexpr double kHeader = 84, kColumns = 20, kDetail = 17, kSummary = 24, kFooter = 33;
+
+class TPlainPage {
+public:
+    explicit TPlainPage(QPdfWriter& writer) : painter_(&writer) {
+        scale_ = writer.resolution() / 25.4; // device pixels per millimetre
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+    }
+    QPainter& Painter() { return painter_; }
+
+    // A text in a frame given in units from the page's printable top-left corner.
+    void Text(double left, double top, double width, double height, Qt::Alignment alignment,
+              const QString& text) {
+        painter_.drawText(Frame(left, top, width, height),
+                          int(alignment | Qt::AlignTop | Qt::TextSingleLine), text);
+    }
+    void Fill(double top, double height, const QColor& color) {
+        painter_.fillRect(Frame(0, top, kWidth, height), color);
+    }
+    void Rule(double top) {
+        QPen pen(Qt::black, kUnit * scale_);
+        pen.setCapStyle(Qt::FlatCap);
+        painter_.setPen(pen);
+        const QRectF line = Frame(0, top, kWidth, 0);
+        painter_.drawLine(line.topLeft(), line.topRight());
+        painter_.setPen(Qt::black);
+    }
+
+private:
+    QRectF Frame(double left, double top, double width, double height) const {
+        return QRectF((kMargin + left * kUnit) * scale_, (kMargin + top * kUnit) * scale_,
+                      width * kUnit * scale_, height * kUnit * scale_);
+    }
+    QPainter painter_;
+    double scale_ = 1;
+};
+
+QFont Arial(double points, bool bold = false) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The listing's pages drawn by hand; prints "seconds 0 pages max-rss-MB".
+int PlainChild(const QString& dbPath, const QString& pdf) {
+    const auto start = Clock::now();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
+        Fail(QStringLiteral("the database did not open"));
+    sqlite3_stmt* rows = nullptr;
+    // The screen's list unsorted: the register in the order the engine keeps it.
+    if (sqlite3_prepare_v2(db, "SELECT CODIGO_HISTORICO, DESCRICAO FROM \"QUIRA_FIS.HISTORICO\"",
+                           -1, &rows, nullptr) != SQLITE_OK)
+        Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+
+    QPdfWriter writer(pdf);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    TPlainPage page(writer);
+    QPainter& painter = page.Painter();
+    const QFont plain = Arial(10), bold = Arial(10, true), title = Arial(14), small = Arial(8);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString printed = now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const double footerTop = (297 - 2 * kMargin) / kUnit - kFooter;
+    const double firstRow = kHeader + kColumns;
+    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
+
+    int pages = 0;
+    qint64 listed = 0;
+    bool more = sqlite3_step(rows) == SQLITE_ROW, summary = false;
+    while (!summary) {
+        if (pages++ > 0) writer.newPage();
+        painter.setPen(Qt::black);
+        painter.setFont(title);
+        page.Text(kWidth - 157, 40, 157, 23, right, QStringLiteral("Listagem Histórico"));
+        painter.setFont(small);
+        page.Text(0, 66, kWidth, 16, right, QStringLiteral("Todos os registros"));
+        page.Fill(kHeader, kColumns, QColor(192, 192, 192));
+        painter.setFont(bold);
+        page.Text(1, kHeader + 2, 93, 16, right, QStringLiteral("Código"));
+        page.Text(104, kHeader + 2, 477, 16, left, QStringLiteral("Descrição"));
+        painter.setFont(plain);
+        double y = firstRow;
+        for (; more && y + kDetail <= footerTop + 1e-6; y += kDetail) {
+            page.Text(1, y + 1, 93, 16, right, QString::number(sqlite3_column_int64(rows, 0)));
+            page.Text(
+                104, y + 1, 477, 16, left,
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 1))));
+            ++listed;
+            more = sqlite3_step(rows) == SQLITE_ROW;
+        }
+        // After the last entry, the count, where it fits.
+        if (!more && y + kSummary <= footerTop + 1e-6) {
+            page.Rule(y);
+            painter.setFont(bold);
+            page.Text(1, y + 5, 300, 16, left,
+                      QStringLiteral("%1 registros listados").arg(QLocale().toString(listed)));
+            summary = true;
+        }
+        page.Rule(footerTop);
+        painter.setFont(plain);
+        page.Text(0, footerTop + 4, 189, 17, left,
+                  QStringLiteral(" QUIRA - Sistemas Corporativos"));
+        page.Text(393, footerTop + 4, 56, 17, left, QStringLiteral("Emissão:"));
+        page.Text(451, footerTop + 4, 68, 17, left, printed);
+        page.Text(624, footerTop + 4, 45, 17, left, QStringLiteral("Página:"));
+        page.Text(kWidth - 46, footerTop + 4, 46, 17, right, QString::number(pages));
+    }
+    painter.end();
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    std::printf("%.4f 0 %d %ld\n", Since(start), pages, MaxRssMb());
+    return 0;
+}
+
+// ---- The comparison --------------------------------------------------------------------
 
 struct TRun {
     double seconds = 1e9, firstPage = 0;
@@ -268,24 +335,80 @@ struct TRun {
     long rssMb = 0;
 };
 
-TRun RunChild(const QString& kind, const QString& dbPath, const QString& pdf) {
+TRun RunChild(const QStringList& args) {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), kind, dbPath, pdf});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench_print_listing: the %s run failed: %s\n", qPrintable(kind),
-                     child.readAllStandardError().constData());
-        std::exit(1);
-    }
-    const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        Fail(QStringLiteral("the %1 run failed").arg(args.value(1)));
+    const QStringList f = QString::fromLatin1(child.readAllStandardOutput())
+                              .trimmed()
+                              .split(QLatin1Char('\n'))
+                              .last()
+                              .split(QLatin1Char(' '));
     TRun run;
     if (f.size() >= 4) {
         run.seconds = f[0].toDouble();
         run.firstPage = f[1].toDouble();
         run.pages = f[2].toInt();
-        run.rssMb = f[3].trimmed().toLong();
+        run.rssMb = f[3].toLong();
     }
     return run;
+}
+
+// The words of a page with their boxes, from pdftotext; empty without the program.
+QStringList Words(const QString& pdf, int page) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(-1) || text.exitCode() != 0) return {};
+    QStringList words;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                                                 "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)<"));
+    for (const auto& m : word.globalMatch(QString::fromUtf8(text.readAllStandardOutput()))) {
+        // The time of printing differs by the seconds between the runs.
+        QString w = m.captured(5);
+        w.replace(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")),
+                  QStringLiteral("hh:mm:ss"));
+        // Boxes to the nearest half point: the two draw through the same painter.
+        words << QStringLiteral("%1 %2 %3")
+                     .arg(std::round(m.captured(1).toDouble() * 2) / 2)
+                     .arg(std::round(m.captured(2).toDouble() * 2) / 2)
+                     .arg(w);
+    }
+    return words;
+}
+
+// Whether the plain loop's page reads as the Print button's, and how it differs if not.
+QString SamePage(const QString& printPdf, const QString& plainPdf, int page) {
+    const QStringList a = Words(printPdf, page), b = Words(plainPdf, page);
+    if (a.isEmpty() && b.isEmpty()) return QStringLiteral("not compared (no pdftotext)");
+    if (a == b) return QStringLiteral("same %1 words at the same places").arg(a.size());
+    QStringList onlyA, onlyB;
+    for (const QString& w : a)
+        if (!b.contains(w)) onlyA << w;
+    for (const QString& w : b)
+        if (!a.contains(w)) onlyB << w;
+    return QStringLiteral("DIFFERENT: Print only [%1]; plain only [%2]")
+        .arg(onlyA.mid(0, 8).join(QStringLiteral(", ")),
+             onlyB.mid(0, 8).join(QStringLiteral(", ")));
+}
+
+QString MakeDatabase(const QString& folder, qint64 entries) {
+    const QString path = QStringLiteral("%1/print-%2.db").arg(folder).arg(entries);
+    if (QFile::exists(path)) return path;
+    const auto t0 = Clock::now();
+    QProcess create;
+    create.setProcessChannelMode(QProcess::ForwardedChannels);
+    create.start(QStringLiteral(QUIRA_DB_TOOL),
+                 {QStringLiteral("create"), path + QStringLiteral(".part"),
+                  QStringLiteral("--entries"), QString::number(entries)});
+    if (!create.waitForFinished(-1) || create.exitCode() != 0)
+        Fail(QStringLiteral("quira-db create failed"));
+    QFile::rename(path + QStringLiteral(".part"), path);
+    std::printf("quira-db create --entries %lld: %.1f s\n", entries, Since(t0));
+    return path;
 }
 
 } // namespace
@@ -293,44 +416,67 @@ TRun RunChild(const QString& kind, const QString& dbPath, const QString& pdf) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SqliteDriver::Register();
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 4 && args[0] == QLatin1String("--child"))
-        return Child(args[1], args[2], args[3]);
-
-    const int rows = args.size() > 0 ? args[0].toInt() : 1000000;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--child")) {
+        // A file left by an earlier run would make the save dialog ask about replacing it.
+        QFile::remove(args.value(3));
+        if (args.value(1) == QLatin1String("plain"))
+            return PlainChild(args.value(2), args.value(3));
+        return PrintChild(args.value(2), args.value(3), args.value(4).toInt(), args.value(5));
+    }
+    int language = 0;
+    QString pictures;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--language")); i >= 0) {
+        language = args.value(i + 1).toInt();
+        args.remove(i, 2);
+    }
+    if (const qsizetype i = args.indexOf(QStringLiteral("--screenshots")); i >= 0) {
+        pictures = QDir(args.value(i + 1)).absolutePath();
+        args.remove(i, 2);
+    }
+    const qint64 entries = args.isEmpty() ? 1000000 : args[0].toLongLong();
+    if (entries < 1)
+        Fail(QStringLiteral("usage: bench_print_listing [entries] [folder] [rounds] "
+                            "[--language N] [--screenshots FOLDER]"));
     QTemporaryDir temp;
-    const QString folder = args.size() > 1 ? args[1] : temp.path();
-    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 2;
+    const QString folder = args.size() > 1 ? QDir(args[1]).absolutePath() : temp.path();
+    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 1;
 
-    const QString dbPath = folder + QStringLiteral("/bench-print.db");
-    QFile::remove(dbPath);
-    CreateTable(dbPath, rows);
-    const QString enginePdf = folder + QStringLiteral("/engine.pdf");
+    const QString dbPath = MakeDatabase(folder, entries);
+    const QString printPdf = folder + QStringLiteral("/print.pdf");
     const QString plainPdf = folder + QStringLiteral("/plain.pdf");
-
-    TRun engine, plain;
+    TRun print, plain;
     for (int round = 0; round < rounds; ++round) {
-        const TRun e = RunChild(QStringLiteral("engine"), dbPath, enginePdf);
-        if (e.seconds < engine.seconds) engine = e;
-        engine.rssMb = std::max(engine.rssMb, e.rssMb);
-        const TRun p = RunChild(QStringLiteral("plain"), dbPath, plainPdf);
-        if (p.seconds < plain.seconds) plain = p;
-        plain.rssMb = std::max(plain.rssMb, p.rssMb);
+        const TRun p = RunChild({QStringLiteral("--child"), QStringLiteral("print"), dbPath,
+                                 printPdf, QString::number(language), pictures});
+        if (p.seconds < print.seconds) print = p;
+        print.rssMb = std::max(print.rssMb, p.rssMb);
+        const TRun q =
+            RunChild({QStringLiteral("--child"), QStringLiteral("plain"), dbPath, plainPdf});
+        if (q.seconds < plain.seconds) plain = q;
+        plain.rssMb = std::max(plain.rssMb, q.rssMb);
     }
 
-    std::printf("rows: %d, best of %d runs each\n", rows, rounds);
-    std::printf("Print button (preview, then save as PDF): %d pages in %.2f s, first page shown "
-                "after %.3f s, peak memory %ld MB\n",
-                engine.pages, engine.seconds, engine.firstPage, engine.rssMb);
-    std::printf("plain QPainter loop: %d pages in %.2f s, peak memory %ld MB\n", plain.pages,
-                plain.seconds, plain.rssMb);
-    const double speed = plain.seconds / engine.seconds;
-    std::printf("goal: speed at least 0.9x the plain loop: %.2fx (%.2f of the goal)\n", speed,
-                speed / 0.9);
-    std::printf("goal: peak memory at most 250 MB: %ld MB (%.2f of the goal)\n", engine.rssMb,
-                engine.rssMb / 250.0);
-    std::printf("goal: first page within 1 s: %.3f s (%.2f of the goal)\n", engine.firstPage,
-                engine.firstPage / 1.0);
-    return engine.pages == plain.pages ? 0 : 1;
+    std::printf("entries: %lld, best of %d run(s) each, each run a process of its own\n", entries,
+                rounds);
+    std::printf("Print (click on Imprime, preview, Salvar as PDF): %d pages in %.2f s, first page "
+                "painted after %.3f s, peak memory %ld MB\n",
+                print.pages, print.seconds, print.firstPage, print.rssMb);
+    std::printf("plain QPainter loop (rows from the engine, the same pages into a PDF): %d pages "
+                "in %.2f s, peak memory %ld MB\n",
+                plain.pages, plain.seconds, plain.rssMb);
+    if (language <= 1) {
+        std::printf("first page: %s\n", qPrintable(SamePage(printPdf, plainPdf, 1)));
+        std::printf("last page: %s\n",
+                    qPrintable(SamePage(printPdf, plainPdf, std::max(1, print.pages))));
+    }
+    const double speed = plain.seconds / print.seconds;
+    std::printf("goal: Print at least 0.9x the plain loop's speed: %.2fx (%.2f of the goal)\n",
+                speed, speed / 0.9);
+    std::printf("goal: peak memory of Print at most 250 MB: %ld MB (%.2f of the goal)\n",
+                print.rssMb, print.rssMb / 250.0);
+    std::printf("goal: first page within 1 s: %.3f s (%.2f of the goal)\n", print.firstPage,
+                print.firstPage / 1.0);
+    return print.pages == plain.pages ? 0 : 1;
 }
