@@ -51,6 +51,14 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processor time this process has used, user and system.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long MaxRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -159,7 +167,8 @@ void PictureOfProgress(QWidget* preview, const QString& file) {
     poll->start(20);
 }
 
-// One run of the Print button; prints "seconds first-page-seconds pages max-rss-MB".
+// One run of the Print button; prints "seconds first-page-seconds pages max-rss-MB
+// processor-seconds".
 int PrintChild(const QString& dbPath, const QString& pdf, int language, const QString& pictures) {
     const TModule module = LoadModule();
     QuiraConnection* connection = OpenDatabase(dbPath);
@@ -168,7 +177,8 @@ int PrintChild(const QString& dbPath, const QString& pdf, int language, const QS
     QWidget* screen = OpenScreen(module);
     if (!pictures.isEmpty()) screen->grab().save(pictures + QStringLiteral("/print-register.png"));
 
-    double seconds = 0, firstPage = 0;
+    double seconds = 0, firstPage = 0, cpu = 0;
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     OnModal([](QWidget* w) { return w->inherits("TReportPreview"); },
             [&](QWidget* preview) {
@@ -186,6 +196,7 @@ int PrintChild(const QString& dbPath, const QString& pdf, int language, const QS
                         });
                 Child<QAbstractButton>(preview, "B_Save")->click();
                 seconds = Since(start);
+                cpu = CpuSeconds() - cpuStart;
                 preview->close();
             });
     Child<QAbstractButton>(screen, "B_Print")->click();
@@ -200,7 +211,7 @@ int PrintChild(const QString& dbPath, const QString& pdf, int language, const QS
     }
     module.libExit();
     quira_connection_close(connection);
-    std::printf("%.4f %.4f %d %ld\n", seconds, firstPage, pages, MaxRssMb());
+    std::printf("%.4f %.4f %d %ld %.4f\n", seconds, firstPage, pages, MaxRssMb(), cpu);
     return 0;
 }
 
@@ -255,8 +266,9 @@ QFont Arial(double points, bool bold = false) {
     return font;
 }
 
-// The listing's pages drawn by hand; prints "seconds 0 pages max-rss-MB".
+// The listing's pages drawn by hand; prints "seconds 0 pages max-rss-MB processor-seconds".
 int PlainChild(const QString& dbPath, const QString& pdf) {
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
@@ -323,14 +335,14 @@ int PlainChild(const QString& dbPath, const QString& pdf) {
     painter.end();
     sqlite3_finalize(rows);
     sqlite3_close(db);
-    std::printf("%.4f 0 %d %ld\n", Since(start), pages, MaxRssMb());
+    std::printf("%.4f 0 %d %ld %.4f\n", Since(start), pages, MaxRssMb(), CpuSeconds() - cpuStart);
     return 0;
 }
 
 // ---- The comparison --------------------------------------------------------------------
 
 struct TRun {
-    double seconds = 1e9, firstPage = 0;
+    double seconds = 1e9, firstPage = 0, cpu = 0;
     int pages = 0;
     long rssMb = 0;
 };
@@ -347,11 +359,12 @@ TRun RunChild(const QStringList& args) {
                               .last()
                               .split(QLatin1Char(' '));
     TRun run;
-    if (f.size() >= 4) {
+    if (f.size() >= 5) {
         run.seconds = f[0].toDouble();
         run.firstPage = f[1].toDouble();
         run.pages = f[2].toInt();
         run.rssMb = f[3].toLong();
+        run.cpu = f[4].toDouble();
     }
     return run;
 }
@@ -460,12 +473,12 @@ int main(int argc, char** argv) {
 
     std::printf("entries: %lld, best of %d run(s) each, each run a process of its own\n", entries,
                 rounds);
-    std::printf("Print (click on Imprime, preview, Salvar as PDF): %d pages in %.2f s, first page "
-                "painted after %.3f s, peak memory %ld MB\n",
-                print.pages, print.seconds, print.firstPage, print.rssMb);
+    std::printf("Print (click on Imprime, preview, Salvar as PDF): %d pages in %.2f s (processor "
+                "%.2f s), first page painted after %.3f s, peak memory %ld MB\n",
+                print.pages, print.seconds, print.cpu, print.firstPage, print.rssMb);
     std::printf("plain QPainter loop (rows from the engine, the same pages into a PDF): %d pages "
-                "in %.2f s, peak memory %ld MB\n",
-                plain.pages, plain.seconds, plain.rssMb);
+                "in %.2f s (processor %.2f s), peak memory %ld MB\n",
+                plain.pages, plain.seconds, plain.cpu, plain.rssMb);
     if (language <= 1) {
         std::printf("first page: %s\n", qPrintable(SamePage(printPdf, plainPdf, 1)));
         std::printf("last page: %s\n",
@@ -474,6 +487,10 @@ int main(int argc, char** argv) {
     const double speed = plain.seconds / print.seconds;
     std::printf("goal: Print at least 0.9x the plain loop's speed: %.2fx (%.2f of the goal)\n",
                 speed, speed / 0.9);
+    // On a loaded machine the wall times say more of the neighbours than of the two runs.
+    const double cpuSpeed = plain.cpu / print.cpu;
+    std::printf("      the same by processor time: %.2fx (%.2f of the goal)\n", cpuSpeed,
+                cpuSpeed / 0.9);
     std::printf("goal: peak memory of Print at most 250 MB: %ld MB (%.2f of the goal)\n",
                 print.rssMb, print.rssMb / 250.0);
     std::printf("goal: first page within 1 s: %.3f s (%.2f of the goal)\n", print.firstPage,
