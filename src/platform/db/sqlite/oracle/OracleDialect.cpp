@@ -3,6 +3,7 @@
 #include "OracleColumnLimits.h"
 #include "OracleFunctions.h"
 #include "OracleTranslator.h"
+#include "OracleTrigramSearch.h"
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
@@ -81,6 +82,9 @@ void TOracleDialect::Detach(sqlite3* db) {
 QStringList TOracleDialect::Translate(const QString& sql, sqlite3* db) {
     catalog_.Use(db);
     QStringList texts = TSqliteOracleTranslator(catalog_).TranslateToTexts(sql);
+    // Contains-searches over a column with a trigram index read it first.
+    for (QString& text : texts)
+        text = OracleTrigramSearch::Rewrite(db, text);
     // A table made or changed here refuses what its declared types do not hold, as Oracle's.
     if (const QString table = ChangedTable(texts); !table.isEmpty())
         texts << QStringLiteral("SELECT %1(%2)")
