@@ -325,7 +325,7 @@ QString Rewrite(sqlite3* db, const QString& sql) {
         const QString qTable = QuoteIdentifier(origin.table),
                       qColumn = QuoteIdentifier(origin.column), qIndex = QuoteIdentifier(index);
         QString values = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT rowid FROM %4 "
-                                        "WHERE %4 MATCH %5)")
+                                        "WHERE %5 IS NOT NULL AND %4 MATCH %5)")
                              .arg(qColumn, qTable, QuoteIdentifier(key), qIndex, query);
         // A bound pattern too short for the index lets every value through.
         if (bound)
