@@ -56,20 +56,15 @@ QStringList Apply(const QStringList& lines, const std::vector<TColumn>& columns,
                   const QString& typed) {
     QStringList result = WithoutSearch(lines);
     if (typed.trimmed().isEmpty() || columns.empty()) return result;
-    // A text of fewer than three characters holds no trigram: its comparison is written so
-    // that no engine looks for it in a trigram index (`|| ''` changes no value) and the list
-    // reads on, stopping at its first screen, instead of gathering every entry first.
-    const QString scan = Fold(typed.trimmed()).size() < 3 ? QStringLiteral(" || ''") : QString();
     QStringList tests;
     for (const TColumn& c : columns) {
         const QString column = QuoteIdentifier(c.field);
         // A number's digits have neither case nor accents.
         if (c.numeric)
-            tests << QStringLiteral("TO_CHAR(%1)%2 LIKE :%3").arg(column, scan, Parameter());
+            tests << QStringLiteral("TO_CHAR(%1) LIKE :%2").arg(column, Parameter());
         else
-            tests << QStringLiteral("TRANSLATE(UPPER(%1), %2, %3)%4 LIKE :%5")
-                         .arg(column, QuoteString(kAccented), QuoteString(kPlain), scan,
-                              Parameter());
+            tests << QStringLiteral("TRANSLATE(UPPER(%1), %2, %3) LIKE :%4")
+                         .arg(column, QuoteString(kAccented), QuoteString(kPlain), Parameter());
     }
     const int end = StatementEnd(result);
     result.insert(end, QStringLiteral(") LOCALIZA_ WHERE ") + tests.join(QStringLiteral(" OR ")) +

@@ -69,22 +69,28 @@ protected:
         return codes;
     }
 
-    // The codes the register's search box finds for a typed text, its statement written and
-    // bound as the box writes it.
-    QList<int> Located(const QString& typed) {
+    // The register's statement with the search box's test, written as the box writes it.
+    std::unique_ptr<TQuery> SearchBox() {
         const QStringList lines = LocateStatement::Apply(
             {QStringLiteral("SELECT * FROM (SELECT T.CODIGO_HISTORICO \"Código\", T.DESCRICAO "
                             "\"Descrição\" FROM QUIRA_FIS.HISTORICO T)")},
-            {{QStringLiteral("Código"), true}, {QStringLiteral("Descrição"), false}}, typed);
-        auto q = Query(QStringLiteral("SELECT \"Código\" FROM (") + lines.join(QLatin1Char('\n')) +
-                       QStringLiteral(")"));
-        q->ParamByName(LocateStatement::Parameter()).SetValue(LocateStatement::Pattern(typed));
+            {{QStringLiteral("Código"), true}, {QStringLiteral("Descrição"), false}}, QStringLiteral("x"));
+        return Query(QStringLiteral("SELECT \"Código\" FROM (") + lines.join(QLatin1Char('\n')) +
+                     QStringLiteral(")"));
+    }
+
+    // The codes the box's statement finds for a typed text, bound as the box binds it.
+    static QList<int> Located(TQuery& q, const QString& typed) {
+        q.Close();
+        q.ParamByName(LocateStatement::Parameter()).SetValue(LocateStatement::Pattern(typed));
         QList<int> codes;
-        for (const QString& code : Rows(*q))
+        for (const QString& code : Rows(q))
             codes << code.toInt();
         std::sort(codes.begin(), codes.end());
         return codes;
     }
+
+    QList<int> Located(const QString& typed) { return Located(*SearchBox(), typed); }
 
     void Store(const QString& sql, int code, const QString& description) {
         auto q = Query(sql);
@@ -152,24 +158,29 @@ QString Folded(const QString& text) {
     return plain;
 }
 
+// The entries whose code or folded description holds a typed text, its LIKE wildcards as a
+// regular expression's.
+QList<int> BoxFinds(const QMap<int, QString>& entries, const QString& typed) {
+    QString pattern;
+    for (const QChar c : Folded(typed))
+        pattern += c == QLatin1Char('%')   ? QStringLiteral(".*")
+                   : c == QLatin1Char('_') ? QStringLiteral(".")
+                                           : QRegularExpression::escape(QString(c));
+    const QRegularExpression re(pattern);
+    QList<int> found;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (QString::number(it.key()).contains(re) || Folded(it.value()).contains(re))
+            found << it.key();
+    return found;
+}
+
 TEST_P(ContainsSearchTest, TheSearchBoxFindsCodeOrDescriptionIgnoringCaseAndAccents) {
     const char* const typed[] = {"deposito", "AÇÃO JUD", "acao", "Agua", "férias c", "10%",
                                  "a_a", "_", "90", "900", "9005", "ta_c", "zzqy", "ã", "o b"};
     for (const char* t : typed) {
         const QString text = QString::fromUtf8(t);
         SCOPED_TRACE(t);
-        // LIKE's wildcards as a regular expression's.
-        QString pattern;
-        for (const QChar c : Folded(text))
-            pattern += c == QLatin1Char('%')   ? QStringLiteral(".*")
-                       : c == QLatin1Char('_') ? QStringLiteral(".")
-                                               : QRegularExpression::escape(QString(c));
-        const QRegularExpression re(pattern);
-        QList<int> expected;
-        for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
-            if (QString::number(it.key()).contains(re) || Folded(it.value()).contains(re))
-                expected << it.key();
-        EXPECT_EQ(Located(text), expected);
+        EXPECT_EQ(Located(text), BoxFinds(entries_, text));
     }
     EXPECT_GE(Located(QStringLiteral("acao")).size(), 5);
 }
@@ -195,6 +206,41 @@ TEST_P(ContainsSearchTest, TheSearchFollowsInsertsUpdatesAndDeletes) {
           QString());
     EXPECT_EQ(Located(QStringLiteral("wqx sobre")), QList<int>{});
     EXPECT_EQ(Found(TCaseMode::Lower, QStringLiteral("WQX")), QList<int>{});
+}
+
+// A search that thousands of entries match and one that few match, typed one after the
+// other into the same box: the engine reads them in different ways (reading on through the
+// list, or led by the index), and each finds exactly its entries, whichever came before.
+TEST_P(ContainsSearchTest, ManyMatchesAndFewFindTheirEntriesOneAfterTheOther) {
+    // The 13 entries above, four times over, number 13^4 rows to take 6,000 from.
+    const QString digit = QStringLiteral("(%1.CODIGO_HISTORICO - 9001)");
+    const QString number = QStringLiteral("%1 + 13 * %2 + 169 * %3 + 2197 * %4")
+                               .arg(digit.arg('A'), digit.arg('B'), digit.arg('C'), digit.arg('D'));
+    QString from = QStringLiteral("QUIRA_FIS.HISTORICO A, QUIRA_FIS.HISTORICO B, "
+                                  "QUIRA_FIS.HISTORICO C, QUIRA_FIS.HISTORICO D where ");
+    for (const char t : {'A', 'B', 'C', 'D'})
+        from += QStringLiteral("%1.CODIGO_HISTORICO between 9001 and 9013 and ").arg(t);
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) select "
+                        "QUIRA_FIS.SQ_HISTORICO.NEXTVAL, 20001 + %1, 'Rateio recorrente nº ' || "
+                        "(20001 + %1), 'A', 0 from %2 %1 < 6000")
+             .arg(number, from));
+    for (int code = 20001; code <= 26000; ++code)
+        entries_.insert(code, QStringLiteral("Rateio recorrente nº %1").arg(code));
+    auto box = SearchBox();
+    const char* const typed[] = {"recorrente", "açao jud", "RECORRENTE Nº 2599", "zzqy",
+                                 "ecorr", "2", "Rateio"};
+    for (const char* t : typed) {
+        const QString text = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        EXPECT_EQ(Located(*box, text), BoxFinds(entries_, text));
+    }
+    EXPECT_EQ(Located(*box, QStringLiteral("recorrente")).size(), 6000);
+    // The search dialogs' literal texts too.
+    EXPECT_EQ(Found(TCaseMode::Upper, QStringLiteral("rateio rec")).size(), 6000);
+    const QList<int> few = Where([](const QString& d) { return d.toLower().contains("nº 2599"); });
+    EXPECT_EQ(few.size(), 10);
+    EXPECT_EQ(Found(TCaseMode::Lower, QStringLiteral("Nº 2599")), few);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ContainsSearchTest, SuiteEngines::Both(), SuiteEngines::Name);

@@ -278,10 +278,11 @@ void Install(sqlite3* db, const QString& table, const QString& column) {
                 .arg(trigger("_D")));
 }
 
-QString Rewrite(sqlite3* db, const QString& sql) {
-    if (!sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive)) return sql;
+TRewrite Rewrite(sqlite3* db, const QString& sql) {
+    if (!sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive)) return {sql, {}};
     const TTokens t = TokenizeSql(sql);
     std::vector<TEdit> edits;
+    QStringList few;
     for (size_t like = 0; like < t.size(); ++like) {
         if (!t[like].IsWord(u"LIKE")) continue;
         const size_t start = ComparedStart(t, like);
@@ -335,8 +336,14 @@ QString Rewrite(sqlite3* db, const QString& sql) {
             JoinTokens(TTokens(t.begin() + qsizetype(start), t.begin() + qsizetype(pattern) + 1));
         edits.push_back({start, pattern + 1,
                          QStringLiteral("(%1 IN (%2) AND %3)").arg(column, values, original)});
+        // (The engine may work the count out before the test before it: its query holds
+        // the test too.)
+        few << QStringLiteral("(%1 IS NOT NULL AND (SELECT count(*) FROM (SELECT 1 FROM %2 "
+                              "WHERE %1 IS NOT NULL AND %2 MATCH %1 LIMIT %3)) < %3)")
+                   .arg(query, qIndex)
+                   .arg(kFewRows + 1);
     }
-    if (edits.empty()) return sql;
+    if (edits.empty()) return {sql, {}};
     QString out;
     size_t at = 0;
     for (const TEdit& e : edits) {
@@ -345,7 +352,7 @@ QString Rewrite(sqlite3* db, const QString& sql) {
         at = e.end;
     }
     out += JoinTokens(TTokens(t.begin() + qsizetype(at), t.end()));
-    return out;
+    return {out, QStringLiteral("SELECT ") + few.join(QStringLiteral(" AND "))};
 }
 
 } // namespace OracleTrigramSearch

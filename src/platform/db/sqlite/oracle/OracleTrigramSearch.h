@@ -21,6 +21,8 @@ struct sqlite3_value;
 // literal pattern without such a run is left to the scan; a bound one without it makes the
 // test let every value through (a statement that expects short patterns writes them where
 // the index is not asked, e.g. comparing `expr || ''`, as one keeps an index out on Oracle).
+// Whether a statement is better led by the indexes depends on how many rows they name for
+// the values it runs with; the rewrite tells the query that decides it (see TRewrite).
 namespace OracleTrigramSearch {
 
 // The name of the engine's function that gives the index's text of a value (the triggers
@@ -42,7 +44,17 @@ QString Plain(const QString& text);
 // (nothing when it exists). The table's primary key must be one whole-number column.
 void Install(sqlite3* db, const QString& table, const QString& column);
 
+// The most rows an index may name for a comparison for the statement to be led by it. A
+// list reads its first screen and stops; when more rows match, reading the table on in the
+// list's order finds that screen sooner than gathering and sorting every match first.
+inline constexpr int kFewRows = 5000;
+
+struct TRewrite {
+    QString text;  // the statement with the index's tests added where they apply
+    QString check; // a query true when the bound values let each index name few rows;
+                   // empty when no test was added
+};
 // One translated statement with the index's tests added where they apply.
-QString Rewrite(sqlite3* db, const QString& sql);
+TRewrite Rewrite(sqlite3* db, const QString& sql);
 
 } // namespace OracleTrigramSearch
