@@ -5,6 +5,10 @@
 // screen shows; the goal is the list following within 150 ms of the last key. Medians of
 // several passes, for a word that many entries hold, one that few hold and one that none do.
 //
+// Then the same in a process of its own over a copy of the file without the searches'
+// trigram indexes (FTS5 tables and their triggers dropped): the list as it followed before
+// them, the engine reading the whole table.
+//
 //   build/bench/bench_locate [entries]      (default 1,000,000)
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
@@ -84,21 +88,58 @@ bool Follows(QTableView* grid, const QString& word, bool none) {
            grid->model()->index(0, 1).data().toString().contains(word, Qt::CaseInsensitive);
 }
 
+// Drops the searches' trigram indexes from the file: every FTS5 table and the triggers that
+// write it.
+void DropTrigrams(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT 'DROP TRIGGER \"' || t.name || '\"' FROM sqlite_schema t, "
+                      "sqlite_schema v WHERE t.type = 'trigger' AND v.sql LIKE 'CREATE VIRTUAL "
+                      "TABLE%fts5%' AND instr(t.sql, v.name) > 0 UNION ALL SELECT 'DROP TABLE \"' "
+                      "|| name || '\"' FROM sqlite_schema WHERE sql LIKE 'CREATE VIRTUAL "
+                      "TABLE%fts5%' ORDER BY 1 DESC";
+    std::vector<std::string> drops;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) Fail(sqlite3_errmsg(db));
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        drops.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    for (const std::string& d : drops)
+        if (sqlite3_exec(db, d.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(sqlite3_errmsg(db));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const qint64 entries = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
-    if (entries < 1) Fail("usage: bench_locate [entries]");
+    // bench_locate --before FILE: the run over a copy without the trigram indexes.
+    const bool before = argc > 2 && QLatin1String(argv[1]) == QLatin1String("--before");
+    const qint64 entries =
+        before ? 0 : argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
+    if (!before && entries < 1) Fail("usage: bench_locate [entries]");
     QTemporaryDir dir;
+    const QString path =
+        before ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("large.db"));
     QuiraConnection* connection = nullptr;
     char error[512] = "";
-    if (quira_connection_open(dir.filePath(QStringLiteral("large.db")).toUtf8().constData(),
-                              QUIRA_OPEN_CREATE, &connection, error, sizeof error) != QUIRA_OK)
+    if (quira_connection_open(path.toUtf8().constData(), before ? 0 : QUIRA_OPEN_CREATE,
+                              &connection, error, sizeof error) != QUIRA_OK)
         Fail(error);
     auto* db = static_cast<sqlite3*>(connection->native);
-    TRegisterGenerator::Add(db, entries);
+    if (before) {
+        DropTrigrams(db);
+    } else {
+        TRegisterGenerator::Add(db, entries);
+        // The copy for the run before the trigram indexes, taken while nothing else writes.
+        sqlite3* copy = nullptr;
+        if (sqlite3_open(dir.filePath(QStringLiteral("before.db")).toUtf8().constData(), &copy) !=
+            SQLITE_OK)
+            Fail("cannot make the copy");
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+        if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE) Fail(sqlite3_errmsg(copy));
+        sqlite3_backup_finish(backup);
+        sqlite3_close(copy);
+    }
     void* library = dlopen(QUIRA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!library) Fail(dlerror());
     auto dbSync =
@@ -121,8 +162,12 @@ int main(int argc, char** argv) {
                  {"few hold it", QStringLiteral("estorno"), false},
                  {"none holds it", QStringLiteral("zzqy"), true}};
     const int passes = 6;
-    std::printf("%lld entries; from the last key to the list painted; medians of %d passes, ms\n",
-                entries, passes - 1);
+    if (before)
+        std::printf("\nbefore the trigram indexes (the engine reading the whole table)\n");
+    else
+        std::printf("%lld entries; from the last key to the list painted; medians of %d passes, "
+                    "ms\n",
+                    entries, passes - 1);
     std::printf("%-16s %10s %10s %8s %10s\n", "word", "screen", "engine", "ratio", "goal 150");
     for (const auto& w : words) {
         std::vector<double> screenTimes, engineTimes;
@@ -163,5 +208,11 @@ int main(int argc, char** argv) {
     libExit();
     dlclose(library);
     quira_connection_close(connection);
+    if (!before) {
+        std::fflush(stdout);
+        const std::string command = std::string(argv[0]) + " --before '" +
+                                    dir.filePath(QStringLiteral("before.db")).toStdString() + "'";
+        if (std::system(command.c_str()) != 0) Fail("the run before the trigram indexes failed");
+    }
     return 0;
 }

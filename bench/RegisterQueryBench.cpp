@@ -5,9 +5,10 @@
 // passes, the passes of all the steps interleaved, on a connection opened as a host opens it
 // (quira_connection_open). Beside each: the engine running the very statement the layer
 // sent (its first screen, nothing converted), the same without the indexes these steps
-// read (the schema before them; none on the file for a contains-search, which reads the
-// whole table either way), and on the server with JIT as the server would plan it;
-// and the ratio to the goal (30 ms for a sort, 100 ms for a search).
+// read (the schema before them: on the file, the statement the dialect writes without the
+// trigram tables, caught on a second connection that drops them in a transaction), and on the server with JIT as the server would plan it;
+// and the ratio to the goal (30 ms for a sort, 100 ms for a search, 150 ms for the search
+// box's list, bound as the register binds it).
 //
 //   build/bench/bench_register_queries [entries] [passes] [file]
 //       (default 1,000,000 entries, 7 passes; the embedded file is made in a temporary
@@ -17,6 +18,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/postgres/PgApi.h"
 #include "quira_connection.h"
+#include "search/LocateStatement.h"
 #include "search/SearchStatement.h"
 #include "server/QuiraEngine.h"
 #include "server/RegisterGenerator.h"
@@ -57,6 +59,8 @@ struct TStep {
     double goal;          // seconds
     QByteArray engineSql; // what the layer sent to the engine, caught on the first pass
     std::vector<double> layer, engine, before, jit;
+    QString pattern;      // the search box's bound pattern, if any
+    QByteArray scanSql;   // the embedded engine's statement without the trigram indexes
 };
 
 double Seconds(Clock::time_point since) {
@@ -84,6 +88,8 @@ std::vector<TStep> Steps() {
                              {},
                              {},
                              {},
+                             {},
+                             {},
                              {}});
         }
     const struct {
@@ -106,16 +112,39 @@ std::vector<TStep> Steps() {
              {},
              {},
              {},
+             {},
+             {},
              {}});
+    // The search box, as the register writes and binds it: code or description anywhere,
+    // case and accents ignored (goal: the list within 150 ms of the last key).
+    const std::vector<LocateStatement::TColumn> columns = {{QStringLiteral("Código"), true},
+                                                           {QStringLiteral("Descrição"), false}};
+    for (const auto& [label, typed] :
+         {std::pair{"nothing", "zzqy"}, std::pair{"little", "parcela 23/24 ref"},
+          std::pair{"many", "pagamento"}}) {
+        TStep step{QStringLiteral("search box (%1)").arg(QLatin1String(label)),
+                   LocateStatement::Apply(QString::fromUtf8(kRegister).split(QLatin1Char('\n')) +
+                                              QStringList{QStringLiteral("/* Clausula WHERE */"),
+                                                          QStringLiteral("/* Clausula ORDER BY */"),
+                                                          QStringLiteral("ORDER BY \"Código\"")},
+                                          columns, QString::fromUtf8(typed))
+                       .join(QLatin1Char('\n')),
+                   0.150, {}, {}, {}, {}, {}, {}, {}};
+        step.pattern = LocateStatement::Pattern(QString::fromUtf8(typed));
+        steps.push_back(step);
+    }
     return steps;
 }
 
 // The layer: the query opened and its first screen read, every field of it.
-double LayerFirstScreen(const QString& sql, long long& checksum) {
+double LayerFirstScreen(const TStep& step, long long& checksum,
+                        const QString& alias = QStringLiteral("Bench")) {
     const auto t0 = Clock::now();
     TQuery q;
-    q.SetDatabaseName(QStringLiteral("Bench"));
-    q.SQL().SetText(sql);
+    q.SetDatabaseName(alias);
+    q.SQL().SetText(step.sql);
+    if (!step.pattern.isEmpty())
+        q.ParamByName(LocateStatement::Parameter()).SetValue(step.pattern);
     q.Open();
     for (int r = 0; r < kScreen && !q.Eof(); ++r, q.Next())
         for (int c = 0; c < q.FieldCount(); ++c)
@@ -129,8 +158,10 @@ double LayerFirstScreen(const QString& sql, long long& checksum) {
 
 QByteArray lastSqlite;
 int CatchSqlite(unsigned, void*, void* p, void*) {
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+    // With its bound values, so that it runs on its own.
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
     if (sql && QByteArray(sql).contains("ENVIA_NUM_LANC_ECD")) lastSqlite = sql;
+    sqlite3_free(sql);
     return 0;
 }
 
@@ -195,8 +226,8 @@ void Report(const char* engine, const std::vector<TStep>& steps, bool server) {
                     server ? qPrintable(QString::number(Median(s.jit) * 1e3, 'f', 1)) : "",
                     layer / s.goal);
     }
-    std::printf("(goal x: the layer's time over the goal, 30 ms a sort, 100 ms a search; at "
-                "most 1.00 meets it)\n");
+    std::printf("(goal x: the layer's time over the goal, 30 ms a sort, 100 ms a search, "
+                "150 ms the search box; at most 1.00 meets it)\n");
 }
 
 bool Bind(TDatabase& db, QuiraConnection* c) {
@@ -218,10 +249,45 @@ QuiraConnection* Open(const QString& path, int flags) {
 }
 
 const char* const kSqliteIndexes = "DROP INDEX \"QUIRA_FIS.IX_HISTORICO_DESCRICAO\"";
+const char* const kSqliteTrigrams =
+    "DROP TABLE \"QUIRA_FIS.HISTORICO$DESCRICAO$TRGM\"; "
+    "DROP TABLE \"QUIRA_FIS.HISTORICO$CODIGO_HISTORICO$TRGM\"";
 const char* const kPgIndexes =
     "SET LOCAL lock_timeout = '1s'; DROP INDEX quira_fis.ix_historico_descricao, "
     "quira_fis.ix_historico_descricao_trgm, quira_fis.ix_historico_descricao_upper_trgm, "
-    "quira_fis.ix_historico_descricao_lower_trgm";
+    "quira_fis.ix_historico_descricao_lower_trgm, quira_fis.ix_historico_codigo_trgm, "
+    "quira_fis.ix_historico_descricao_plain_trgm";
+
+// The statement the embedded engine ran for each search before its trigram indexes: the
+// layer's, on a second connection that drops them in a transaction it rolls back.
+void CatchScans(const QString& path, std::vector<TStep>& steps) {
+    QuiraConnection* c = nullptr;
+    char error[512] = "";
+    if (quira_connection_open(path.toUtf8().constData(), 0, &c, error, sizeof error) != QUIRA_OK) {
+        std::fprintf(stderr, "%s\n", error);
+        std::exit(1);
+    }
+    sqlite3* db = static_cast<sqlite3*>(c->native);
+    {
+        TDatabase database;
+        database.SetDatabaseName(QStringLiteral("BenchScan"));
+        database.SetDriverName(QStringLiteral("ORACLE"));
+        database.SetHandle(QString::fromLatin1(c->driver), c->native);
+        SqliteExec(db, "BEGIN");
+        SqliteExec(db, kSqliteTrigrams);
+        long long checksum = 0;
+        for (TStep& s : steps) {
+            if (s.goal <= 0.030) continue;
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, CatchSqlite, nullptr);
+            LayerFirstScreen(s, checksum, QStringLiteral("BenchScan"));
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            s.scanSql = lastSqlite;
+        }
+        SqliteExec(db, "ROLLBACK");
+        database.SetHandle(QString::fromLatin1(c->driver), nullptr);
+    }
+    quira_connection_close(c);
+}
 
 void Embedded(qint64 entries, int passes, const QString& given) {
     QTemporaryDir dir;
@@ -238,16 +304,20 @@ void Embedded(qint64 entries, int passes, const QString& given) {
     Bind(database, c);
     sqlite3* db = static_cast<sqlite3*>(c->native);
     std::vector<TStep> steps = Steps();
+    CatchScans(path, steps);
     long long checksum = 0;
     for (int p = 0; p < passes; ++p)
         for (TStep& s : steps) {
             sqlite3_trace_v2(db, SQLITE_TRACE_STMT, CatchSqlite, nullptr);
-            s.layer.push_back(LayerFirstScreen(s.sql, checksum));
+            s.layer.push_back(LayerFirstScreen(s, checksum));
             sqlite3_trace_v2(db, 0, nullptr, nullptr);
             if (s.engineSql.isEmpty()) s.engineSql = lastSqlite;
             s.engine.push_back(SqliteFirstScreen(db, s.engineSql));
-            // The file has no index a contains-search could read: before is the engine.
-            if (s.goal > 0.030) continue;
+            // A search before the trigram indexes: the engine reading the whole table.
+            if (s.goal > 0.030) {
+                s.before.push_back(SqliteFirstScreen(db, s.scanSql));
+                continue;
+            }
             SqliteExec(db, "BEGIN");
             SqliteExec(db, kSqliteIndexes);
             s.before.push_back(SqliteFirstScreen(db, s.engineSql));
@@ -279,7 +349,7 @@ void Server(qint64 entries, int passes) {
     long long checksum = 0;
     for (int p = 0; p < passes; ++p)
         for (TStep& s : steps) {
-            s.layer.push_back(LayerFirstScreen(s.sql, checksum));
+            s.layer.push_back(LayerFirstScreen(s, checksum));
             if (s.engineSql.isEmpty()) {
                 // The cursor the layer declared, as the server holds it.
                 PGresult* r = PQexec(conn, "SELECT statement FROM pg_prepared_statements "
@@ -288,11 +358,28 @@ void Server(qint64 entries, int passes) {
                 QByteArray declare = PQntuples(r) ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
                 PQclear(r);
                 s.engineSql = declare.mid(declare.indexOf(" FOR ") + 5);
+                // The search box's pattern, bound by the layer, written in for the engine.
+                if (!s.pattern.isEmpty())
+                    s.engineSql.replace("$1", "'" + s.pattern.toUtf8() + "'");
             }
             s.engine.push_back(PgFirstScreen(side.get(), s.engineSql, "SET LOCAL jit = off"));
             s.jit.push_back(PgFirstScreen(side.get(), s.engineSql, "SET LOCAL jit = on"));
             s.before.push_back(PgFirstScreen(side.get(), s.engineSql,
                                              QByteArray("SET LOCAL jit = on; ") + kPgIndexes));
+        }
+    // BENCH_EXPLAIN=1: the server's plan of each search, to see which index it reads.
+    if (qEnvironmentVariableIsSet("BENCH_EXPLAIN"))
+        for (const TStep& s : steps) {
+            if (s.goal <= 0.030) continue;
+            PgExec(side.get(), "BEGIN");
+            PgExec(side.get(), "SET LOCAL jit = off");
+            PGresult* r = PQexec(side.get(), "EXPLAIN (ANALYZE, COSTS OFF) DECLARE bench_c NO "
+                                             "SCROLL CURSOR FOR " + s.engineSql);
+            std::printf("\n%s\n", qPrintable(s.name));
+            for (int i = 0; i < PQntuples(r); ++i)
+                std::printf("  %s\n", PQgetvalue(r, i, 0));
+            PQclear(r);
+            PgExec(side.get(), "ROLLBACK");
         }
     Report("server", steps, true);
     std::printf("(before: the engine without the new indexes and with JIT, as the layer ran "

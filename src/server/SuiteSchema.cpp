@@ -3,6 +3,7 @@
 #include "AuditTrail.h"
 #include "RefreshAdvice.h"
 #include "RolePassword.h"
+#include "SearchIndexes.h"
 
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/sqlite/SqliteApi.h"
@@ -227,6 +228,7 @@ void TSuiteSchema::Create(sqlite3* db) {
     Exec(db, kVersion4);
     AuditTrail::Create(db);
     RefreshAdvice::Install(db);
+    SearchIndexes::Install(db);
     // The sequence through the dialect, as the suite's own scripts would create it.
     auto oracle = TSqliteConnection::Adopt(db, std::make_shared<TOracleDialect>());
     oracle->Prepare(QStringLiteral("CREATE SEQUENCE QUIRA_FIS.SQ_HISTORICO START WITH 1 NOCACHE"))
@@ -296,6 +298,7 @@ void TSuiteSchema::Upgrade(sqlite3* db, const QString& path) {
         if (version < 4) Exec(db, kVersion4);
         if (version < kAuditVersion) UpgradeToAudit(db);
         if (version < kRefreshAdviceVersion) RefreshAdvice::Install(db);
+        if (version < kSearchIndexVersion) SearchIndexes::Install(db);
         Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         Exec(db, "COMMIT");
     } catch (...) {

@@ -19,7 +19,9 @@ public:
     // 6: the refusal of a row another user changed says to read the list again with F5, in
     //    the three languages (RefreshAdvice).
     static constexpr int kRefreshAdviceVersion = 6;
-    static constexpr int kVersion = 6;
+    // 7: trigram indexes for the contains-searches and the search box (SearchIndexes).
+    static constexpr int kSearchIndexVersion = 7;
+    static constexpr int kVersion = kSearchIndexVersion;
 
     // Tables, sequence, trigger and the message table of a new database (inside the
     // caller's transaction; the dialect's functions must be registered).

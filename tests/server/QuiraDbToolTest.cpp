@@ -171,6 +171,12 @@ void MakeSecondVersion(const QString& path) {
         drops << QStringLiteral("DROP TRIGGER \"%1\";").arg(triggers.ColumnText(0));
     triggers = {};
     ASSERT_FALSE(drops.isEmpty());
+    // The searches' indexes came later too: their tables and the triggers that keep them.
+    TSqliteStmt indexes(db.get(), "SELECT upper(type), name FROM sqlite_schema WHERE name LIKE "
+                                  "'%$TRGM%' AND (type = 'trigger' OR sql LIKE 'CREATE VIRTUAL%')");
+    while (indexes.StepRow())
+        drops << QStringLiteral("DROP %1 \"%2\";").arg(indexes.ColumnText(0), indexes.ColumnText(1));
+    indexes = {};
     SqliteApi::Exec(db.get(),
                     drops.join(QLatin1Char('\n')) +
                         QStringLiteral("DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE PADRAO "

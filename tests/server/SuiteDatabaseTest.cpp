@@ -1,6 +1,7 @@
 // Opening and creating the suite database through the C API a host uses.
 #include "server/SuiteDatabase.h"
 #include "server/SuiteSchema.h"
+#include "platform/db/sqlite/SqliteStmt.h"
 #include "../support/ScratchDb.h"
 #include "../support/SuiteDbFixture.h"
 
@@ -172,15 +173,30 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
         ASSERT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
     }
     // As the first version left it: no named refusal of a reversal link, no index of the
-    // descriptions, no change history.
-    ScratchDb::Exec(path, QStringLiteral("DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO\"; "
-                                         "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_I\"; "
-                                         "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_U\"; "
-                                         "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_D\"; "
-                                         "DROP TABLE \"QUIRA_FIS.HISTORICO_ALTERACAO\"; "
-                                         "DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID >= 40; "
-                                         "DROP INDEX \"QUIRA_FIS.IX_HISTORICO_DESCRICAO\"; "
-                                         "PRAGMA user_version = 1"));
+    // descriptions, no change history, no trigram index of the searches (every FTS5 table and
+    // its triggers).
+    QStringList trigrams;
+    {
+        const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
+        TSqliteStmt objects(db.get(), "SELECT 'TRIGGER', t.name FROM sqlite_schema t, "
+                                      "sqlite_schema v WHERE t.type = 'trigger' AND "
+                                      "v.sql LIKE 'CREATE VIRTUAL TABLE%fts5%' AND "
+                                      "instr(t.sql, v.name) > 0 UNION ALL SELECT 'TABLE', name "
+                                      "FROM sqlite_schema WHERE sql LIKE "
+                                      "'CREATE VIRTUAL TABLE%fts5%' ORDER BY 1 DESC");
+        while (objects.StepRow())
+            trigrams << QStringLiteral("DROP %1 \"%2\";")
+                            .arg(objects.ColumnText(0), objects.ColumnText(1));
+    }
+    ScratchDb::Exec(path, trigrams.join(QString()) +
+                              QStringLiteral("DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ESTORNO_EM_USO\"; "
+                                             "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_I\"; "
+                                             "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_U\"; "
+                                             "DROP TRIGGER \"QUIRA_FIS.TRG_HISTORICO_ALTERACAO_D\"; "
+                                             "DROP TABLE \"QUIRA_FIS.HISTORICO_ALTERACAO\"; "
+                                             "DELETE FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID >= 40; "
+                                             "DROP INDEX \"QUIRA_FIS.IX_HISTORICO_DESCRICAO\"; "
+                                             "PRAGMA user_version = 1"));
     EXPECT_EQ(OpenError(path), QStringLiteral("<ok>"));
     const SqliteApi::THandle db = SqliteApi::Open(path, SqliteApi::kOpenExisting);
     EXPECT_EQ(ScratchDb::Value(db.get(), "PRAGMA user_version"),
@@ -188,6 +204,23 @@ TEST(SuiteDatabase, AFileOfTheFirstVersionIsBroughtUpToDateWhenOpened) {
     // The refusal of a row changed by another user says to press F5.
     EXPECT_TRUE(ScratchDb::Value(db.get(), "SELECT MENSAGEM FROM \"QUIRA.MENSAGEM_ERRO\" WHERE ID = 11")
                     .contains(QStringLiteral("Pressione F5")));
+    // The searches' trigram indexes are back, each holding every entry already there.
+    EXPECT_FALSE(trigrams.isEmpty());
+    {
+        TSqliteStmt tables(db.get(), "SELECT name FROM sqlite_schema WHERE sql LIKE "
+                                     "'CREATE VIRTUAL TABLE%fts5%'");
+        int count = 0;
+        const QString entries =
+            ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO\"");
+        EXPECT_NE(entries, QStringLiteral("0"));
+        while (tables.StepRow()) {
+            ++count;
+            const QByteArray sql =
+                QStringLiteral("SELECT count(*) FROM \"%1\"").arg(tables.ColumnText(0)).toUtf8();
+            EXPECT_EQ(ScratchDb::Value(db.get(), sql.constData()), entries);
+        }
+        EXPECT_GT(count, 0);
+    }
     EXPECT_EQ(ScratchDb::Value(db.get(), descriptionIndexes), QStringLiteral("1"));
     // The change history starts with the entries as they were.
     EXPECT_EQ(ScratchDb::Value(db.get(), "SELECT count(*) FROM \"QUIRA_FIS.HISTORICO_ALTERACAO\""),

@@ -8,6 +8,8 @@ extern const char* const kSuiteObjectsSql;
 extern const char* const kAuditTrailSql;
 // The refusal of a row changed by another user says to press F5 (RefreshAdvice.sql).
 extern const char* const kRefreshAdviceSql;
+// The trigram indexes of the register's search box (SearchIndexes.sql).
+extern const char* const kSearchIndexesSql;
 // The Oracle dialect's helper functions; empty while the dialect ships none.
 extern const char* const kOracleFunctionsSql;
 } // namespace EmbeddedSql

@@ -86,13 +86,20 @@ void TPgSuiteSchema::CreateOrUpgrade(PGconn* conn) {
         // the very expressions its statements compare (quira.ora_upper, quira.ora_lower).
         const QString oracle = QString::fromUtf8(EmbeddedSql::kOracleFunctionsSql);
         if (!oracle.trimmed().isEmpty()) Exec(conn, oracle);
-        QString script = QString::fromUtf8(EmbeddedSql::kSuiteObjectsSql);
-        script.replace(QLatin1String("@CRYPTO@"), ExtensionSchema(conn, "pgcrypto"));
-        script.replace(QLatin1String("@DBLINK@"), ExtensionSchema(conn, "dblink"));
-        script.replace(QLatin1String("@TRGM@"), ExtensionSchema(conn, "pg_trgm"));
+        const QString crypto = ExtensionSchema(conn, "pgcrypto");
+        const QString dblink = ExtensionSchema(conn, "dblink");
+        const QString trgm = ExtensionSchema(conn, "pg_trgm");
+        auto WithExtensions = [&](const char* sql) {
+            return QString::fromUtf8(sql)
+                .replace(QLatin1String("@CRYPTO@"), crypto)
+                .replace(QLatin1String("@DBLINK@"), dblink)
+                .replace(QLatin1String("@TRGM@"), trgm);
+        };
+        const QString script = WithExtensions(EmbeddedSql::kSuiteObjectsSql);
         Exec(conn, script);
         UpgradeToAudit(conn);
         Exec(conn, QString::fromUtf8(EmbeddedSql::kRefreshAdviceSql));
+        Exec(conn, WithExtensions(EmbeddedSql::kSearchIndexesSql));
         Exec(conn, QStringLiteral("CREATE TABLE IF NOT EXISTS quira.schema_version "
                                   "(version integer NOT NULL); "
                                   "DELETE FROM quira.schema_version; "

@@ -52,7 +52,9 @@ public:
     // 8: the history's trigger at a lower cost (no settings changed per call inside it).
     // 9: the refusal of a row another user changed says to read the list again with F5
     //    (RefreshAdvice.sql).
-    static constexpr int kVersion = 9;
+    // 10: trigram indexes of the code's text and of the description in capitals without
+    //    accents, as the register's search box compares them (SearchIndexes.sql).
+    static constexpr int kVersion = 10;
 
     // Creates the objects, or brings those of an older version up to this one; running it
     // again changes nothing. One transaction; needs a superuser (it installs pgcrypto, dblink

@@ -73,12 +73,12 @@ void TSqliteConnection::ThrowError() const {
     throw EDatabaseError(SqliteApi::ErrorText(db_));
 }
 
-QStringList TSqliteConnection::Translate(const QString& sql) {
-    if (!dialect_) return {sql};
-    if (const QStringList* cached = cache_.Find(sql)) return *cached;
-    QStringList statements = dialect_->Translate(sql, db_);
-    cache_.Insert(sql, statements);
-    return statements;
+TSqliteTranslation TSqliteConnection::Translate(const QString& sql) {
+    if (!dialect_) return {{sql}, {}, {}};
+    if (const TSqliteTranslation* cached = cache_.Find(sql)) return *cached;
+    TSqliteTranslation translation = dialect_->TranslateForValues(sql, db_);
+    cache_.Insert(sql, translation);
+    return translation;
 }
 
 std::unique_ptr<IDriverStatement> TSqliteConnection::Prepare(const QString& sql) {

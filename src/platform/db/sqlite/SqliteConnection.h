@@ -45,7 +45,7 @@ public:
 
     const std::shared_ptr<TSqliteDialect>& Dialect() const { return dialect_; }
     // Statements a text translates to; the dialect runs once per distinct text.
-    QStringList Translate(const QString& sql);
+    TSqliteTranslation Translate(const QString& sql);
     int TranslationCacheSize() const { return int(cache_.Size()); }
     // The most texts whose translation a connection keeps.
     static constexpr size_t kTranslationCacheCapacity = 512;
@@ -65,7 +65,7 @@ private:
     sqlite3* db_;
     bool owned_;
     std::shared_ptr<TSqliteDialect> dialect_;
-    TLruCache<QStringList> cache_{kTranslationCacheCapacity};
+    TLruCache<TSqliteTranslation> cache_{kTranslationCacheCapacity};
     std::set<TSqliteStatement*> statements_;
     bool inBeforeWrite_ = false;
 };

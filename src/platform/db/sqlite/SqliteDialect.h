@@ -7,8 +7,19 @@
 
 struct sqlite3;
 
+// What one statement text becomes on the engine. Some texts have a plan that suits only
+// some of the values bound to them (an index that narrows a search to few rows costs more
+// than reading on when most rows match): then `check`, a query over the same parameters
+// giving one value, runs before each execution, and `texts` run when it gives true,
+// `otherwise` when it does not.
+struct TSqliteTranslation {
+    QStringList texts;
+    QString check;
+    QStringList otherwise;
+};
+
 // A SQL dialect spoken over the embedded engine. The connection hands every statement
-// text to Translate() (once per distinct text; the connection caches the result) and
+// text to TranslateForValues() (once per distinct text; the connection caches the result) and
 // runs the statements it returns, in order.
 class TSqliteDialect {
 public:
@@ -22,6 +33,11 @@ public:
     // One statement text (parameters written as ?N) to the engine's statements. Throws
     // EDatabaseError naming a construct that cannot be translated.
     virtual QStringList Translate(const QString& sql, sqlite3* db) = 0;
+    // The same with the plan chosen by the bound values where that pays (see
+    // TSqliteTranslation); what the connection runs.
+    virtual TSqliteTranslation TranslateForValues(const QString& sql, sqlite3* db) {
+        return {Translate(sql, db), {}, {}};
+    }
     // Whether an empty text is stored as NULL (Oracle does so).
     virtual bool EmptyStringIsNull() const { return false; }
 };

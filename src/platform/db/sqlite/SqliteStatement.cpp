@@ -7,39 +7,64 @@
 
 #include <sqlite3.h>
 
-TSqliteStatement::TSqliteStatement(TSqliteConnection* connection, const QStringList& statements)
+TSqliteStatement::TSqliteStatement(TSqliteConnection* connection,
+                                   const TSqliteTranslation& translation)
     : connection_(connection) {
     connection_->Register(this);
     try {
-        for (const QString& text : statements) {
-            const QByteArray utf8 = text.toUtf8();
-            const char* tail = utf8.constData();
-            const char* end = tail + utf8.size();
-            // One statement per text (a translated block comes as one text per statement):
-            // what follows it may be blanks and comments only.
-            bool prepared = false;
-            while (tail < end) {
-                TSqliteStmt stmt;
-                const char* next = nullptr;
-                if (stmt.Prepare(connection_->Db(), tail, int(end - tail), &next) != SQLITE_OK)
-                    connection_->ThrowError();
-                if (stmt) {
-                    if (prepared)
-                        throw EDatabaseError(QStringLiteral(
-                            "O texto contém mais de um comando SQL; envie um por vez"));
-                    prepared = true;
-                    stmts_.push_back(std::move(stmt));
-                }
-                if (!next || next == tail) break;
-                tail = next;
-            }
+        stmts_ = PrepareAll(translation.texts);
+        if (!translation.check.isEmpty()) {
+            const QByteArray check = translation.check.toUtf8();
+            if (check_.Prepare(connection_->Db(), check.constData(), int(check.size()), nullptr) !=
+                SQLITE_OK)
+                connection_->ThrowError();
+            otherTexts_ = translation.otherwise;
         }
-        if (stmts_.empty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
     } catch (...) {
         Detach();
         connection_->Unregister(this);
         throw;
     }
+}
+
+std::vector<TSqliteStmt> TSqliteStatement::PrepareAll(const QStringList& texts) {
+    std::vector<TSqliteStmt> stmts;
+    for (const QString& text : texts) {
+        const QByteArray utf8 = text.toUtf8();
+        const char* tail = utf8.constData();
+        const char* end = tail + utf8.size();
+        // One statement per text (a translated block comes as one text per statement):
+        // what follows it may be blanks and comments only.
+        bool prepared = false;
+        while (tail < end) {
+            TSqliteStmt stmt;
+            const char* next = nullptr;
+            if (stmt.Prepare(connection_->Db(), tail, int(end - tail), &next) != SQLITE_OK)
+                connection_->ThrowError();
+            if (stmt) {
+                if (prepared)
+                    throw EDatabaseError(
+                        QStringLiteral("O texto contém mais de um comando SQL; envie um por vez"));
+                prepared = true;
+                stmts.push_back(std::move(stmt));
+            }
+            if (!next || next == tail) break;
+            tail = next;
+        }
+    }
+    if (stmts.empty()) throw EDatabaseError(QStringLiteral("Comando SQL vazio"));
+    return stmts;
+}
+
+void TSqliteStatement::Choose() {
+    if (!check_) return;
+    BindAll(check_);
+    const bool primary = Step(check_) && sqlite3_column_int(check_.Get(), 0) != 0;
+    check_.Reset();
+    if (primary == primary_) return;
+    if (other_.empty()) other_ = PrepareAll(otherTexts_);
+    std::swap(stmts_, other_);
+    primary_ = primary;
 }
 
 TSqliteStatement::~TSqliteStatement() {
@@ -51,6 +76,8 @@ TSqliteStatement::~TSqliteStatement() {
 
 void TSqliteStatement::Detach() {
     stmts_.clear();
+    other_.clear();
+    check_ = TSqliteStmt();
     hasRow_ = false;
 }
 
@@ -95,6 +122,7 @@ void TSqliteStatement::Execute() {
         for (TSqliteStmt& s : stmts_)
             s.Reset();
     executed_ = true;
+    Choose();
     // A text that became several statements (a PL/SQL block) runs as one statement does:
     // when one fails, what the others wrote is undone.
     const bool program = stmts_.size() > 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqliteDialect.h"
 #include "SqliteStmt.h"
 #include "platform/db/Driver.h"
 
@@ -8,10 +9,11 @@
 class TSqliteConnection;
 
 // A prepared program: the statements one text translates to. Leading statements run to
-// their end; the last one delivers the rows.
+// their end; the last one delivers the rows. A translation that chooses its plan by the
+// bound values prepares the other program when a run first asks for it.
 class TSqliteStatement final : public IDriverStatement {
 public:
-    TSqliteStatement(TSqliteConnection* connection, const QStringList& statements);
+    TSqliteStatement(TSqliteConnection* connection, const TSqliteTranslation& translation);
     ~TSqliteStatement() override;
 
     void Bind(int number, const QVariant& value) override;
@@ -37,9 +39,17 @@ private:
     void CheckAlive() const;
     void BindAll(TSqliteStmt& stmt);
     bool Step(TSqliteStmt& stmt);
+    std::vector<TSqliteStmt> PrepareAll(const QStringList& texts);
+    // Runs the translation's check and makes the program it asks for the current one.
+    void Choose();
 
     TSqliteConnection* connection_;
-    std::vector<TSqliteStmt> stmts_;
+    std::vector<TSqliteStmt> stmts_; // the program that runs
+    // The check, and the other program (prepared when first chosen) with its texts.
+    TSqliteStmt check_;
+    std::vector<TSqliteStmt> other_;
+    QStringList otherTexts_;
+    bool primary_ = true; // whether stmts_ are the translation's `texts`
     std::vector<QVariant> values_; // by parameter number (index 0 unused)
     bool hasRow_ = false;
     bool executed_ = false;

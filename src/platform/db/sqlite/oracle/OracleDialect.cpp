@@ -3,6 +3,7 @@
 #include "OracleColumnLimits.h"
 #include "OracleFunctions.h"
 #include "OracleTranslator.h"
+#include "OracleTrigramSearch.h"
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
@@ -79,11 +80,32 @@ void TOracleDialect::Detach(sqlite3* db) {
 }
 
 QStringList TOracleDialect::Translate(const QString& sql, sqlite3* db) {
+    return TranslateForValues(sql, db).texts;
+}
+
+TSqliteTranslation TOracleDialect::TranslateForValues(const QString& sql, sqlite3* db) {
     catalog_.Use(db);
-    QStringList texts = TSqliteOracleTranslator(catalog_).TranslateToTexts(sql);
+    TSqliteTranslation translation;
+    translation.texts = TSqliteOracleTranslator(catalog_).TranslateToTexts(sql);
+    // Contains-searches over a column with a trigram index read it first. A statement of
+    // its own is led by the index only when the values it runs with match few rows.
+    if (translation.texts.size() == 1) {
+        OracleTrigramSearch::TRewrite one = OracleTrigramSearch::Rewrite(db, translation.texts[0]);
+        if (!one.check.isEmpty()) {
+            translation.otherwise = translation.texts;
+            translation.texts = {one.text};
+            translation.check = one.check;
+        }
+    } else {
+        for (QString& text : translation.texts)
+            text = OracleTrigramSearch::Rewrite(db, text).text;
+    }
     // A table made or changed here refuses what its declared types do not hold, as Oracle's.
-    if (const QString table = ChangedTable(texts); !table.isEmpty())
-        texts << QStringLiteral("SELECT %1(%2)")
-                     .arg(QLatin1String(OracleColumnLimits::kFunction), QuoteString(table));
-    return texts;
+    if (const QString table = ChangedTable(translation.texts); !table.isEmpty()) {
+        const QString limits = QStringLiteral("SELECT %1(%2)").arg(
+            QLatin1String(OracleColumnLimits::kFunction), QuoteString(table));
+        translation.texts << limits;
+        if (!translation.check.isEmpty()) translation.otherwise << limits;
+    }
+    return translation;
 }

@@ -17,6 +17,7 @@ public:
     void Attach(sqlite3* db) override;
     void Detach(sqlite3* db) override;
     QStringList Translate(const QString& sql, sqlite3* db) override;
+    TSqliteTranslation TranslateForValues(const QString& sql, sqlite3* db) override;
     bool EmptyStringIsNull() const override { return true; }
 
 private:

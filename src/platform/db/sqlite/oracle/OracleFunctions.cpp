@@ -1,6 +1,7 @@
 #include "OracleFunctions.h"
 
 #include "OracleRowFunctions.h"
+#include "OracleTrigramSearch.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/db/EDatabaseError.h"
 #include "platform/db/oracle/OracleDateFormat.h"
@@ -334,6 +335,8 @@ const TEntry kFunctions[] = {
     {"to_char", 1, kDeterministic, ToChar},
     {"to_char", 2, kDeterministic, ToChar},
     {"to_char", 3, kDeterministic, ToChar},
+    {OracleTrigramSearch::kTextFunction, 1, kInnocuous, OracleTrigramSearch::TextFunction},
+    {OracleTrigramSearch::kQueryFunction, 1, kInnocuous, OracleTrigramSearch::QueryFunction},
     {"sysdate", 0, kVolatile, Sysdate},
     {"ora_nextval", 1, kStatementOnly, NextVal},
     {"ora_create_sequence", 3, kStatementOnly, CreateSequence},
