@@ -146,9 +146,13 @@ double LayerFirstScreen(const TStep& step, long long& checksum,
     if (!step.pattern.isEmpty())
         q.ParamByName(LocateStatement::Parameter()).SetValue(step.pattern);
     q.Open();
-    for (int r = 0; r < kScreen && !q.Eof(); ++r, q.Next())
+    // The screen's rows and no further one: moving past the last would fetch the next
+    // batch, which the engine's side of the figure does not read either.
+    for (int r = 0; r < kScreen && !q.Eof(); ++r) {
         for (int c = 0; c < q.FieldCount(); ++c)
             checksum += q.Fields(c)->AsString().size();
+        if (r + 1 < kScreen) q.Next();
+    }
     const double s = Seconds(t0);
     q.Close();
     return s;

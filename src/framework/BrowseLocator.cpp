@@ -92,20 +92,34 @@ void BrowseLocator::RecountLater() {
 void BrowseLocator::RecountNow() {
     counting_.stop();
     if (!status_ || !query_->Active()) return;
+    // The whole list (or the filter's part of it) is counted by the engine; a search's list
+    // is read up to just past the limit, so that the engine stops where it has found that
+    // many, as the list's own first screen does.
+    const bool searching = edit_ && !edit_->text().trimmed().isEmpty();
     TQuery count;
     count.SetDatabaseName(query_->DatabaseName());
-    count.SQL().Assign(LocateStatement::CountOf(query_->SQL().Items()));
+    const QStringList lines = query_->SQL().Items();
+    count.SQL().Assign(searching ? LocateStatement::RowsOf(lines) : LocateStatement::CountOf(lines));
     for (int i = 0; i < count.Params().Count(); ++i)
         if (const TParam* p = query_->Params().FindParam(count.Params()[i].Name()))
             count.Params()[i].SetValue(p->Value());
+    qint64 n = 0;
+    bool more = false;
     try {
         count.Open();
+        if (!searching) {
+            n = count.Fields(0)->AsInteger();
+        } else {
+            for (; !count.Eof() && n < CountLimit; count.Next())
+                ++n;
+            more = !count.Eof();
+        }
     } catch (const Exception&) {
         // The count only adds to the list: when it cannot be read (a lost connection, which the
         // list's next step reports) the line stays empty rather than raising a second error.
         status_->SetCaption(QString());
         return;
     }
-    const qint64 n = count.Fields(0)->AsInteger();
-    status_->SetCaption(CountText ? CountText(n) : QString::number(n));
+    status_->SetCaption(CountText ? CountText(n, more)
+                                  : QString::number(n) + (more ? QStringLiteral("+") : QString()));
 }

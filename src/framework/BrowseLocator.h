@@ -18,14 +18,19 @@ class TQuery;
 // found by the value of the query's first field.
 class BrowseLocator : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int CountLimit MEMBER CountLimit)
 
 public:
-    // The count's text gets the number as %1 (one entry: singular).
     BrowseLocator(QObject* owner, TQuery* query, TEdit* edit, TLabel* status);
 
     // The fields the typed text is looked for in.
     QStringList Fields;
-    std::function<QString(qint64 count)> CountText;
+    // The count's text for a number of entries; `more` when the list holds more than that
+    // many (a search's count stops at CountLimit).
+    std::function<QString(qint64 count, bool more)> CountText;
+    // The most entries a search's count reads: counting every entry a common word matches
+    // would read a large register from end to end, and the screen would wait for it.
+    int CountLimit = 1000;
     // Milliseconds after the last key before the list is narrowed.
     int Delay = 80;
     // Milliseconds the count waits after the list changed: the list paints first, and keys

@@ -282,12 +282,15 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
                  QStringLiteral("1 registro"), QStringLiteral("1 entry"));
     t.AddMessage(QStringLiteral("Contagem"), QStringLiteral("%1 registros"),
                  QStringLiteral("%1 registros"), QStringLiteral("%1 entries"));
+    t.AddMessage(QStringLiteral("ContagemMais"), QStringLiteral("Mais de %1 registros"),
+                 QStringLiteral("Más de %1 registros"), QStringLiteral("More than %1 entries"));
     t.AddMessage(QStringLiteral("DicaLocaliza"), QStringLiteral("Código ou descrição"),
                  QStringLiteral("Código o descripción"), QStringLiteral("Code or description"));
 
     localizador_ = new BrowseLocator(this, MainTable, E_Localiza, L_Contagem);
-    localizador_->CountText = [this](qint64 n) {
+    localizador_->CountText = [this](qint64 n, bool more) {
         const TTranslation& tr = *siLang_F_EntryGrid5;
+        if (more) return tr.GetText(QStringLiteral("ContagemMais")).arg(QLocale().toString(n));
         return n == 1 ? tr.GetText(QStringLiteral("Contagem1"))
                       : tr.GetText(QStringLiteral("Contagem")).arg(QLocale().toString(n));
     };

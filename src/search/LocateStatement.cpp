@@ -73,10 +73,23 @@ QStringList Apply(const QStringList& lines, const std::vector<TColumn>& columns,
     return result;
 }
 
-QStringList CountOf(const QStringList& lines) {
+namespace {
+
+// The statement's lines without its order.
+QStringList Unordered(const QStringList& lines) {
     const int order = QueryMarkers::LastMarkerLine(lines, QueryMarkers::kOrderBy);
-    const QStringList body = order > 0 ? lines.mid(0, order) : lines;
-    return QStringList{QStringLiteral("SELECT COUNT(*) FROM (")} + body +
+    return order > 0 ? lines.mid(0, order) : lines;
+}
+
+} // namespace
+
+QStringList CountOf(const QStringList& lines) {
+    return QStringList{QStringLiteral("SELECT COUNT(*) FROM (")} + Unordered(lines) +
+           QStringList{QStringLiteral(") CONTADOS_")};
+}
+
+QStringList RowsOf(const QStringList& lines) {
+    return QStringList{QStringLiteral("SELECT 1 FROM (")} + Unordered(lines) +
            QStringList{QStringLiteral(") CONTADOS_")};
 }
 

@@ -28,5 +28,8 @@ QString Pattern(const QString& typed);
 
 // A statement that counts the rows the lines give, without their order.
 QStringList CountOf(const QStringList& lines);
+// A statement giving one column per row of the lines, without their order, for counting
+// them up to a limit as they are read.
+QStringList RowsOf(const QStringList& lines);
 
 } // namespace LocateStatement

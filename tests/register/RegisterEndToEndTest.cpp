@@ -1202,11 +1202,24 @@ TEST_P(RegisterTest, TypingNarrowsTheListOnTheServerIgnoringCaseAndAccents) {
         EXPECT_NE(statement, everything);
         EXPECT_FALSE(statement.contains(typed, Qt::CaseInsensitive));
     }
+    // A search's count stops at its limit and says so; the whole list's is whole.
+    QObject* locator = nullptr;
+    for (QObject* o : screen->findChildren<QObject*>())
+        if (QLatin1String(o->metaObject()->className()) == QLatin1String("BrowseLocator"))
+            locator = o;
+    ASSERT_TRUE(locator);
+    ASSERT_TRUE(locator->setProperty("CountLimit", 2));
+    const QStringList many = Holding(stored, QStringLiteral("de"));
+    ASSERT_GT(many.size(), 2);
+    Search(screen, QStringLiteral("de"));
+    EXPECT_SOON_EQ(Sorted(GridColumn(screen, 1)), Sorted(many));
+    EXPECT_SOON_EQ(count->text(), QStringLiteral("Mais de 2 registros"));
     // Escape empties the box and brings the whole list back; Ctrl+F comes back to the box.
     auto* box = Child<QLineEdit>(screen, "E_Localiza");
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_SOON_EQ(GridColumn(screen, 1).size(), stored.size());
+    EXPECT_SOON_EQ(count->text(), QStringLiteral("%1 registros").arg(stored.size()));
     EXPECT_TRUE(screen->isVisible());
     Child<QWidget>(screen, "DBGrid1")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
