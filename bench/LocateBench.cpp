@@ -9,7 +9,9 @@
 // trigram indexes (FTS5 tables and their triggers dropped): the list as it followed before
 // them, the engine reading the whole table.
 //
-//   build/bench/bench_locate [entries]      (default 1,000,000)
+//   build/bench/bench_locate [entries] [file]   (default 1,000,000; a file given and present
+//                                              is used as it is, e.g. one quira-db create
+//                                              --entries made, else made there and kept)
 #include "quira_connection.h"
 #include "server/RegisterGenerator.h"
 
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -118,8 +121,11 @@ int main(int argc, char** argv) {
         before ? 0 : argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
     if (!before && entries < 1) Fail("usage: bench_locate [entries]");
     QTemporaryDir dir;
-    const QString path =
-        before ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("large.db"));
+    const QString given = !before && argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool made = !given.isEmpty() && QFileInfo::exists(given);
+    const QString path = before            ? QString::fromLocal8Bit(argv[2])
+                         : given.isEmpty() ? dir.filePath(QStringLiteral("large.db"))
+                                           : given;
     QuiraConnection* connection = nullptr;
     char error[512] = "";
     if (quira_connection_open(path.toUtf8().constData(), before ? 0 : QUIRA_OPEN_CREATE,
@@ -129,7 +135,7 @@ int main(int argc, char** argv) {
     if (before) {
         DropTrigrams(db);
     } else {
-        TRegisterGenerator::Add(db, entries);
+        if (!made) TRegisterGenerator::Add(db, entries);
         // The copy for the run before the trigram indexes, taken while nothing else writes.
         sqlite3* copy = nullptr;
         if (sqlite3_open(dir.filePath(QStringLiteral("before.db")).toUtf8().constData(), &copy) !=
