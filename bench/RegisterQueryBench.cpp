@@ -39,7 +39,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kScreen = 100; // rows of the first screen
+// Rows of the first screen: what the grid reads before it paints, the list's first step of
+// 64 rows (a screen shows fewer). The server's first batch holds 100; a screen of 100 rows
+// read through the list's steps would read 128 and ask the server for its second batch.
+constexpr int kScreen = 64;
 
 // The register's list as its screen opens it.
 const char* const kRegister =

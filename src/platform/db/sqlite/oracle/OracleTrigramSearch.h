@@ -46,8 +46,9 @@ void Install(sqlite3* db, const QString& table, const QString& column);
 
 // The most rows an index may name for a comparison for the statement to be led by it. A
 // list reads its first screen and stops; when more rows match, reading the table on in the
-// list's order finds that screen sooner than gathering and sorting every match first.
-inline constexpr int kFewRows = 5000;
+// list's order finds that screen sooner than gathering and sorting every match first (at a
+// million rows, a word 1,292 hold: 80 ms read on, 150 ms led by the index).
+inline constexpr int kFewRows = 1000;
 
 struct TRewrite {
     QString text;  // the statement with the index's tests added where they apply
