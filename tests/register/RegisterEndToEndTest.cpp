@@ -859,8 +859,22 @@ TEST_P(RegisterTest, ARefusedDeleteOfAnEntryInUseSaysSoAndShowsEachExplanationWh
 }
 
 // The preview, the save dialog and Qt's own windows of the listing speak the session's
-// language.
+// language, and the count of a long list has its thousands as that language writes them.
 TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheListing) {
+    // Over a thousand entries: the demo's, and each of them again for each of the first 20.
+    const QString key = QStringLiteral("1000000 + A.ID_HISTORICO * 100 + B.ID_HISTORICO");
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) select %1, %1, A.DESCRICAO, "
+                        "'A', 0 from QUIRA_FIS.HISTORICO A, QUIRA_FIS.HISTORICO B "
+                        "where B.ID_HISTORICO <= 20")
+             .arg(key));
+    const int total = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")).toInt();
+    ASSERT_TRUE(total >= 1000 && total < 10000) << total;
+    // The count with a separator after its thousands (none: the digits together).
+    auto grouped = [total](const char* separator) {
+        return QString::number(total / 1000) + QString::fromLatin1(separator) +
+               QStringLiteral("%1").arg(total % 1000, 3, 10, QLatin1Char('0'));
+    };
     const struct {
         int language;
         const char* cancel;    // the file and print dialogs' cancel button
@@ -868,10 +882,15 @@ TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedB
         const char* page;      // the preview's page label, before the count
         const char* save;      // the preview's save button
         const char* saveTitle; // the save dialog's title
-    } cases[] = {
-        {1, "Cancelar", "Listagem Histórico", "Página 1 de ", "Salvar...", "Salvar relatório"},
-        {2, "Cancelar", "ListadoHistórico", "Página 1 de ", "Guardar...", "Guardar informe"},
-        {3, "Cancel", "ReportHistórico", "Page 1 of ", "Save...", "Save report"}};
+        const char* listed;    // the count at the listing's end, and under the grid
+        const char* status;
+        const char* thousands; // Spanish groups the digits from five on only
+    } cases[] = {{1, "Cancelar", "Listagem Histórico", "Página 1 de ", "Salvar...",
+                  "Salvar relatório", "%1 registros listados", "%1 registros", "."},
+                 {2, "Cancelar", "ListadoHistórico", "Página 1 de ", "Guardar...",
+                  "Guardar informe", "%1 registros listados", "%1 registros", ""},
+                 {3, "Cancel", "ReportHistórico", "Page 1 of ", "Save...", "Save report",
+                  "%1 entries listed", "%1 entries", ","}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
@@ -922,6 +941,12 @@ TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedB
                              QString::fromUtf8(info.readAllStandardError());
         EXPECT_TRUE(meta.contains(QStringLiteral("Title:           ") + QString::fromUtf8(c.title)))
             << meta.toStdString();
+        const QString count = grouped(c.thousands);
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.listed).arg(count)))
+            << text.right(300).toStdString();
+        EXPECT_SOON_EQ(Child<QLabel>(screen, "L_Contagem")->text(),
+                       QString::fromUtf8(c.status).arg(count));
         ModalDriver::Click(screen, QStringLiteral("B_Sair"));
     }
 }
