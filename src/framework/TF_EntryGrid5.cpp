@@ -465,7 +465,7 @@ void TF_EntryGrid5::B_ExportaClick(QObject*) {
         if (!c->Visible()) continue;
         TField* field = c->Field();
         columns.push_back({c->FieldName(), c->Title()->Caption(), c->Width(),
-                           field ? field->DataType() : TFieldType::ftUnknown});
+                           field ? field->DataType() : TFieldType::ftUnknown, c->ValueTexts()});
     }
     ExportList(this, *MainTable, columns, siLang_F_EntryGrid5->Language(), Caption());
 }
