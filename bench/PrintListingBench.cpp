@@ -320,7 +320,8 @@ int PlainChild(const QString& dbPath, const QString& pdf) {
             page.Rule(y);
             painter.setFont(bold);
             page.Text(1, y + 5, 300, 16, left,
-                      QStringLiteral("%1 registros listados").arg(QLocale().toString(listed)));
+                      QStringLiteral("%1 registros listados")
+                          .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(listed)));
             summary = true;
         }
         page.Rule(footerTop);

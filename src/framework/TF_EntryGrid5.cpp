@@ -7,6 +7,7 @@
 #include "TitleSort.h"
 #include "UserRestrictions.h"
 #include "data/U_QUIRA.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -36,7 +37,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QScopeGuard>
 #include <QUrl>
 #include <memory>
@@ -63,6 +63,14 @@ void CopiaCriterios(TDataSet& source, TDataSet& target) {
             target.Fields(i)->SetValue(source.Fields(i)->Value());
         target.Post();
     }
+}
+
+// "1 registro", "1.234 registros": the text of the translation for one or for n, the number
+// written as the form's language writes it.
+QString Quantidade(const TTranslation& t, const char* um, const char* varios, qint64 n) {
+    return n == 1 ? t.GetText(QString::fromLatin1(um))
+                  : t.GetText(QString::fromLatin1(varios))
+                        .arg(FormatSettings::LanguageLocale(t.Language()).toString(n));
 }
 
 TSpeedButton* ToolButton(TToolBar* bar, const char* name, const char* caption, TGlyphKind glyph,
@@ -290,9 +298,10 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner) : TForm(owner) {
     localizador_ = new BrowseLocator(this, MainTable, E_Localiza, L_Contagem);
     localizador_->CountText = [this](qint64 n, bool more) {
         const TTranslation& tr = *siLang_F_EntryGrid5;
-        if (more) return tr.GetText(QStringLiteral("ContagemMais")).arg(QLocale().toString(n));
-        return n == 1 ? tr.GetText(QStringLiteral("Contagem1"))
-                      : tr.GetText(QStringLiteral("Contagem")).arg(QLocale().toString(n));
+        if (more)
+            return tr.GetText(QStringLiteral("ContagemMais"))
+                .arg(FormatSettings::LanguageLocale(tr.Language()).toString(n));
+        return Quantidade(tr, "Contagem1", "Contagem", n);
     };
     Panel_Localiza->setVisible(false);
     AddMessageDialogTexts(t);
@@ -335,11 +344,12 @@ void TF_EntryGrid5::RestauraColunas() {
     // Kept in the settings of the workstation's account, apart for each suite user the host
     // names and for each company.
     const QString usuario = UsuarioAtual();
-    const QString key = QStringLiteral("%1/usuario_%2/empresa_%3")
-                            .arg(objectName(),
-                                 usuario.isEmpty() ? QStringLiteral("-")
-                                                   : QString::fromLatin1(QUrl::toPercentEncoding(usuario)),
-                                 EmpresaAtual().toString());
+    const QString key =
+        QStringLiteral("%1/usuario_%2/empresa_%3")
+            .arg(objectName(),
+                 usuario.isEmpty() ? QStringLiteral("-")
+                                   : QString::fromLatin1(QUrl::toPercentEncoding(usuario)),
+                 EmpresaAtual().toString());
     colunas_ = new ColumnChooser(this, Grid, key);
     colunas_->RestoreCaption = siLang_F_EntryGrid5->GetText(QStringLiteral("RestauraPadrao"));
     colunas_->LoadSaved();
@@ -351,8 +361,8 @@ void TF_EntryGrid5::Colunas1Click(QObject*) {
     if (!colunas_) return;
     // Under the titles, at their left.
     auto* view = static_cast<QTableView*>(Grid);
-    colunas_->Popup(view->mapToGlobal(QPoint(view->horizontalHeader()->x(),
-                                             view->horizontalHeader()->geometry().bottom())));
+    colunas_->Popup(view->mapToGlobal(
+        QPoint(view->horizontalHeader()->x(), view->horizontalHeader()->geometry().bottom())));
 }
 
 void TF_EntryGrid5::FormClose(QObject*, TCloseAction&) {
@@ -407,9 +417,7 @@ void TF_EntryGrid5::B_PrintClick(QObject*) {
     const QString titulo = siLang_F_EntryGrid5->GetText(QStringLiteral("IDS_0")) + Caption();
     listing->QRLabel1->SetCaption(titulo);
     listing->Descreve(DescricaoDaLista(), [this](qint64 n) {
-        const TTranslation& tr = *siLang_F_EntryGrid5;
-        return n == 1 ? tr.GetText(QStringLiteral("Listados1"))
-                      : tr.GetText(QStringLiteral("Listados")).arg(QLocale().toString(n));
+        return Quantidade(*siLang_F_EntryGrid5, "Listados1", "Listados", n);
     });
     // The saved PDF and the printer job go by the listing's heading.
     listing->SetDocumentTitle(titulo.trimmed());
@@ -443,8 +451,9 @@ QString TF_EntryGrid5::DescricaoDaLista() {
         partes << t.GetText(QStringLiteral("ListaLocaliza")).arg(E_Localiza->Text().trimmed());
     if (!ordem_.isEmpty())
         partes << t.GetText(QStringLiteral("ListaOrdem"))
-                      .arg(ordemDescendente_ ? t.GetText(QStringLiteral("ListaDecrescente")).arg(ordem_)
-                                             : ordem_);
+                      .arg(ordemDescendente_
+                               ? t.GetText(QStringLiteral("ListaDecrescente")).arg(ordem_)
+                               : ordem_);
     return partes.isEmpty() ? t.GetText(QStringLiteral("ListaTudo"))
                             : partes.join(QStringLiteral("  ·  "));
 }
@@ -456,7 +465,7 @@ void TF_EntryGrid5::B_ExportaClick(QObject*) {
         if (!c->Visible()) continue;
         TField* field = c->Field();
         columns.push_back({c->FieldName(), c->Title()->Caption(), c->Width(),
-                           field ? field->DataType() : TFieldType::ftUnknown});
+                           field ? field->DataType() : TFieldType::ftUnknown, c->ValueTexts()});
     }
     ExportList(this, *MainTable, columns, siLang_F_EntryGrid5->Language(), Caption());
 }

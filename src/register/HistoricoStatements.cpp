@@ -82,24 +82,32 @@ TTransferColumns ChoosableColumns(int language) {
         const char* field;
         const char *pt, *es, *en;
         int width;
+        bool flag; // shown by the flags' words, as the single-entry flag's label column is
     };
     static const Column columns[] = {
-        {"Descrição Tipo", "Tipo", "Tipo", "Type", 70},
+        {"Descrição Tipo", "Tipo", "Tipo", "Type", 70, false},
         {"Descrição Partida", "Permite Partida Simples", "Permite Partida Simple",
-         "Single Entry Allowed", 140},
+         "Single Entry Allowed", 140, false},
         {"ENVIA_NUM_LANC_ECD", "Envia Nº Lanç. ECD", "Envía Nº Asiento ECD", "Sends ECD Entry No.",
-         120},
+         120, true},
         {"CODIGO_HISTORICO_ESTORNO", "Histórico Estorno", "Histórico Reversión", "Reversal Entry",
-         125},
-        {"DESCRICAO_ESTORNO", "Descrição Estorno", "Descripción Reversión",
-         "Reversal Description", 300},
+         125, false},
+        {"DESCRICAO_ESTORNO", "Descrição Estorno", "Descripción Reversión", "Reversal Description",
+         300, false},
     };
     TTransferColumns out;
     for (const Column& c : columns)
         out.push_back({QString::fromUtf8(c.field),
-                       QString::fromUtf8(language == 2 ? c.es : language == 3 ? c.en : c.pt),
-                       c.width});
+                       QString::fromUtf8(language == 2   ? c.es
+                                         : language == 3 ? c.en
+                                                         : c.pt),
+                       c.width, TFieldType::ftUnknown, c.flag ? FlagWords() : TValueTexts()});
     return out;
+}
+
+TValueTexts FlagWords() {
+    return {{QStringLiteral("0"), QStringLiteral("Não")},
+            {QStringLiteral("1"), QStringLiteral("Sim")}};
 }
 
 } // namespace HistoricoStatements

@@ -18,7 +18,12 @@ QStringList Delete();
 // 2 Spanish, 3 English), with the grid's widths.
 TTransferColumns ListColumns(int language);
 // The other columns of the browse statement a user may choose to show: the type, the
-// single-entry flag, the ECD flag and the reversal entry's code and description.
+// single-entry flag, the ECD flag (by the flags' words) and the reversal entry's code and
+// description.
 TTransferColumns ChoosableColumns(int language);
+
+// How the list words a flag, 0 and 1: as the browse statement words the single-entry flag,
+// the same in every interface language.
+TValueTexts FlagWords();
 
 } // namespace HistoricoStatements

@@ -6,10 +6,10 @@
 #include "audit/TF_Alteracoes.h"
 #include "data/U_QUIRA.h"
 #include "framework/BrowseLocator.h"
-#include "platform/db/TField.h"
 #include "platform/base/Exception.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/app/TApplication.h"
@@ -64,6 +64,7 @@ TCF_Historico::TCF_Historico(QWidget* owner) : TF_EntryGrid5(owner) {
         column->SetFieldName(c.field);
         column->SetWidth(c.widthPixels);
         column->Title()->SetCaption(c.title);
+        column->SetValueTexts(c.words);
         column->SetVisible(false);
     }
     DBGrid1->OnTitleClick = [this](TColumn* column) { CliqueTitulo(column); };
@@ -272,7 +273,8 @@ void TF_Historico::MainTableBeforePost(TDataSet*) {
     MainTable->FieldByName(QStringLiteral("Descrição Tipo"))->SetValue(QStringLiteral("Ambos"));
     TField* partida = MainTable->FieldByName(QStringLiteral("Permite Partida Simples"));
     MainTable->FieldByName(QStringLiteral("Descrição Partida"))
-        ->SetValue(Numero(partida) != 0 ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        ->SetValue(HistoricoStatements::FlagWords().Shown(
+            Numero(partida) != 0 ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
 void TF_Historico::MainTableAfterPost(TDataSet* dataSet) {
@@ -308,11 +310,10 @@ void TF_Historico::OfereceEstornoReciproco() {
     auto nome = [](const QVariant& codigo, const QVariant& descricao) {
         return codigo.toString() + QStringLiteral(" - ") + descricao.toString();
     };
-    const QString pergunta =
-        siLang_F_Historico->GetText(QStringLiteral("EstornoReciproco"))
-            .arg(nome(a.codigo, a.descricao),
-                 nome(b.FieldByName(QStringLiteral("Código"))->Value(),
-                      b.FieldByName(QStringLiteral("Descrição"))->Value()));
+    const QString pergunta = siLang_F_Historico->GetText(QStringLiteral("EstornoReciproco"))
+                                 .arg(nome(a.codigo, a.descricao),
+                                      nome(b.FieldByName(QStringLiteral("Código"))->Value(),
+                                           b.FieldByName(QStringLiteral("Descrição"))->Value()));
     if (siLang_F_Historico->MessageDlg(pergunta, TMsgDlgType::mtConfirmation,
                                        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
         return;

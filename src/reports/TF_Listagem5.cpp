@@ -107,9 +107,9 @@ void TF_Listagem5::CriaRelatorio(TDBGrid* Grid) {
     for (const TColumn* column : Grid->ColumnsInViewOrder()) {
         if (!dataSet) break;
         // A hidden column reports a width of -1.
-        columns.push_back(
-            TListingColumn{column->Title()->Caption(), column->Width(), column->FieldName(),
-                           FieldType(dataSet, column->FieldName()), !column->Visible()});
+        columns.push_back(TListingColumn{
+            column->Title()->Caption(), column->Width(), column->FieldName(),
+            FieldType(dataSet, column->FieldName()), !column->Visible(), column->ValueTexts()});
     }
     LayOutColumns(dataSet, columns, GridRightAligned());
 }
@@ -168,8 +168,10 @@ void TF_Listagem5::TurnToLandscape() {
 
 void TF_Listagem5::AdicionaColuna(int position, const TListingColumn& column,
                                   const TFieldTypes& rightAligned) {
+    // Words read as text, whatever the field holds.
     const TAlignment alignment =
-        std::find(rightAligned.begin(), rightAligned.end(), column.FieldType) != rightAligned.end()
+        column.ValueTexts.IsEmpty() && std::find(rightAligned.begin(), rightAligned.end(),
+                                                 column.FieldType) != rightAligned.end()
             ? TAlignment::taRightJustify
             : TAlignment::taLeftJustify;
     const double width = column.Hidden ? 0 : std::max(column.Width, 0);
@@ -189,6 +191,7 @@ void TF_Listagem5::AdicionaColuna(int position, const TListingColumn& column,
     text->SetAutoSize(false);
     text->SetDataSet(DataSet());
     text->SetDataField(column.FieldName);
+    text->SetValueTexts(column.ValueTexts);
     text->SetBounds(title->Left(), 1, title->Width(), 16);
     text->SetAlignment(alignment);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TF_Relatorio_Default5.h"
+#include "platform/base/ValueTexts.h"
 #include "platform/db/TFieldType.h"
 
 #include <QString>
@@ -44,13 +45,15 @@ public:
         // A plain grid's hidden column (it reports a width of -1): it keeps its place in
         // the column order but takes no room and prints nothing.
         bool Hidden = false;
+        // Words printed instead of the values, as the grid's column shows them.
+        TValueTexts ValueTexts = {};
     };
     using TFieldTypes = std::vector<TFieldType>;
 
     // Lays out the columns of a grid over the grid's dataset. A plain grid gives every
     // column, hidden ones too (taking no room); a table view every column with its width;
     // a banded view its visible columns only. Numbers print right-aligned, and in the
-    // table views strings and date-times too.
+    // table views strings and date-times too; a column printed as words aligns left.
     void CriaRelatorio(TDBGrid* Grid);
     void CriaRelatorio(TcxGridDBTableView* cxGridTV);
     void CriaRelatorio(TcxGridDBBandedTableView* cxGridBDTV);

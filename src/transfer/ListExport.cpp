@@ -3,12 +3,12 @@
 #include "RowExport.h"
 #include "TableWriter.h"
 #include "TransferTexts.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/db/Driver.h"
 #include "platform/db/TQuery.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QLocale>
 #include <QProgressDialog>
 
 namespace {
@@ -42,9 +42,7 @@ qint64 ExportListTo(QWidget* parent, TQuery& query, const TTransferColumns& colu
     // The bar's range is an int: a long list is counted in batches.
     const int scale = total > 1000000 ? 100 : 1;
     progress.setRange(0, int(total / scale));
-    const QLocale locale = language == 3   ? QLocale(QLocale::English)
-                           : language == 2 ? QLocale(QLocale::Spanish)
-                                           : QLocale(QLocale::Portuguese, QLocale::Brazil);
+    const QLocale locale = FormatSettings::LanguageLocale(language);
     auto show = [&](qint64 rows) {
         progress.setLabelText(TransferText(TTransferText::Exporting, language)
                                   .arg(locale.toString(rows), locale.toString(total)));

@@ -17,9 +17,11 @@ int ResultColumn(const IDriverStatement& statement, const QString& field) {
     throw Exception(QStringLiteral("A lista não tem a coluna %1").arg(field));
 }
 
-void WriteCell(TTableWriter& writer, const TCell& cell, TFieldType type) {
+void WriteCell(TTableWriter& writer, const TCell& cell, TFieldType type, const TValueTexts& words) {
     if (cell.type == TCellType::Null) return writer.Null();
     const QString shown = FieldCells::DisplayText(cell, type);
+    // A value the list shows by a word goes out as that word.
+    if (!words.IsEmpty()) return writer.Text(words.Shown(shown));
     // A computed column declares no type: its cells tell whether they are numbers.
     const bool number =
         IsNumericType(type) || (type == TFieldType::ftUnknown &&
@@ -50,7 +52,7 @@ qint64 ExportRows(IDriverStatement& statement, const TTransferColumns& columns, 
     for (bool more = statement.HasRow(); more; more = statement.Next()) {
         statement.ReadRow(cells);
         for (size_t c = 0; c < columns.size(); ++c)
-            WriteCell(*writer, cells[size_t(source[c])], types[c]);
+            WriteCell(*writer, cells[size_t(source[c])], types[c], columns[c].words);
         writer->EndRow();
         if (++rows % kExportBatch == 0 && proceed && !proceed(rows)) return -1;
     }

@@ -11,7 +11,7 @@ class IDriverStatement;
 // Streams the rows of an executed statement into a spreadsheet file, row by row: the
 // statement's own cursor is read once, nothing is kept. Each column takes the value of the
 // result column its field names, written as a list's grid shows it (and, in a workbook,
-// numbers and dates as such).
+// numbers and dates as such; a column's words as text).
 //
 // proceed is asked after every batch of rows with the number written so far; false stops
 // the export and leaves no file (nor changes one that was there). Returns the number of

@@ -859,8 +859,22 @@ TEST_P(RegisterTest, ARefusedDeleteOfAnEntryInUseSaysSoAndShowsEachExplanationWh
 }
 
 // The preview, the save dialog and Qt's own windows of the listing speak the session's
-// language.
+// language, and the count of a long list has its thousands as that language writes them.
 TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedByTheListing) {
+    // Over a thousand entries: the demo's, and each of them again for each of the first 20.
+    const QString key = QStringLiteral("1000000 + A.ID_HISTORICO * 100 + B.ID_HISTORICO");
+    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) select %1, %1, A.DESCRICAO, "
+                        "'A', 0 from QUIRA_FIS.HISTORICO A, QUIRA_FIS.HISTORICO B "
+                        "where B.ID_HISTORICO <= 20")
+             .arg(key));
+    const int total = One(QStringLiteral("select count(*) from QUIRA_FIS.HISTORICO")).toInt();
+    ASSERT_TRUE(total >= 1000 && total < 10000) << total;
+    // The count with a separator after its thousands (none: the digits together).
+    auto grouped = [total](const char* separator) {
+        return QString::number(total / 1000) + QString::fromLatin1(separator) +
+               QStringLiteral("%1").arg(total % 1000, 3, 10, QLatin1Char('0'));
+    };
     const struct {
         int language;
         const char* cancel;    // the file and print dialogs' cancel button
@@ -868,10 +882,15 @@ TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedB
         const char* page;      // the preview's page label, before the count
         const char* save;      // the preview's save button
         const char* saveTitle; // the save dialog's title
-    } cases[] = {
-        {1, "Cancelar", "Listagem Histórico", "Página 1 de ", "Salvar...", "Salvar relatório"},
-        {2, "Cancelar", "ListadoHistórico", "Página 1 de ", "Guardar...", "Guardar informe"},
-        {3, "Cancel", "ReportHistórico", "Page 1 of ", "Save...", "Save report"}};
+        const char* listed;    // the count at the listing's end, and under the grid
+        const char* status;
+        const char* thousands; // Spanish groups the digits from five on only
+    } cases[] = {{1, "Cancelar", "Listagem Histórico", "Página 1 de ", "Salvar...",
+                  "Salvar relatório", "%1 registros listados", "%1 registros", "."},
+                 {2, "Cancelar", "ListadoHistórico", "Página 1 de ", "Guardar...",
+                  "Guardar informe", "%1 registros listados", "%1 registros", ""},
+                 {3, "Cancel", "ReportHistórico", "Page 1 of ", "Save...", "Save report",
+                  "%1 entries listed", "%1 entries", ","}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Exec(QStringLiteral("insert into quira.quira_session (name, c_value, n_value) values "
@@ -922,6 +941,12 @@ TEST_P(RegisterTest, TheListingsWindowsSpeakTheSessionsLanguageAndThePdfIsNamedB
                              QString::fromUtf8(info.readAllStandardError());
         EXPECT_TRUE(meta.contains(QStringLiteral("Title:           ") + QString::fromUtf8(c.title)))
             << meta.toStdString();
+        const QString count = grouped(c.thousands);
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.listed).arg(count)))
+            << text.right(300).toStdString();
+        EXPECT_SOON_EQ(Child<QLabel>(screen, "L_Contagem")->text(),
+                       QString::fromUtf8(c.status).arg(count));
         ModalDriver::Click(screen, QStringLiteral("B_Sair"));
     }
 }
@@ -1005,11 +1030,25 @@ TEST_P(RegisterTest, ExportWritesTheListAsShownInTheChosenFormat) {
     QHeaderView* titles = grid->horizontalHeader();
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                       QPoint(titles->sectionViewportPosition(1) + 20, titles->height() / 2));
+    // Both flags shown too: the ECD flag's cells go out as the single-entry flag's do.
+    const QString partida = QStringLiteral("Permite Partida Simple");
+    const QString ecd = QStringLiteral("Envía Nº Asiento ECD");
+    ClickMenuItem(RightClickTitle(screen, 0), partida);
+    ClickMenuItem(RightClickTitle(screen, 0), ecd);
+    const QStringList columns = ShownTitles(screen);
+    ASSERT_EQ(columns,
+              (QStringList{QStringLiteral("Codigo"), QStringLiteral("Nombre"), partida, ecd}));
     QStringList shown;
-    const QStringList codes = GridColumn(screen, 0), descriptions = GridColumn(screen, 1);
-    for (int r = 0; r < codes.size(); ++r)
-        shown << codes[r] + QLatin1Char('|') + descriptions[r];
+    const QStringList codes = GridColumn(screen, 0);
+    for (int r = 0; r < codes.size(); ++r) {
+        QStringList cells;
+        for (const QString& title : columns)
+            cells << GridColumn(screen, TitleSection(screen, title))[r];
+        shown << cells.join(QLatin1Char('|'));
+    }
     ASSERT_EQ(shown.size(), Rows(QStringLiteral("select 1 from QUIRA_FIS.HISTORICO")).size());
+    const QStringList flags = GridColumn(screen, TitleSection(screen, ecd));
+    ASSERT_TRUE(flags.contains(QStringLiteral("Sim")) && flags.contains(QStringLiteral("Não")));
 
     for (const char* name : {"lista.xlsx", "lista.csv"}) {
         SCOPED_TRACE(name);
@@ -1028,7 +1067,13 @@ TEST_P(RegisterTest, ExportWritesTheListAsShownInTheChosenFormat) {
         EXPECT_TRUE(driver.Done());
         QStringList rows;
         if (path.endsWith(QLatin1String(".xlsx"))) {
-            rows = Spreadsheet::XlsxRows(Spreadsheet::ReadXlsx(path));
+            const QJsonObject book = Spreadsheet::ReadXlsx(path);
+            rows = Spreadsheet::XlsxRows(book);
+            // Words in text cells, as the single-entry flag's.
+            const QJsonArray first = book[QStringLiteral("rows")].toArray()[1].toArray();
+            EXPECT_EQ(first[3].toObject()[QStringLiteral("type")].toString(), QStringLiteral("s"));
+            EXPECT_EQ(first[3].toObject()[QStringLiteral("type")],
+                      first[2].toObject()[QStringLiteral("type")]);
         } else {
             const QByteArray bytes = Spreadsheet::Bytes(path);
             EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
@@ -1038,7 +1083,7 @@ TEST_P(RegisterTest, ExportWritesTheListAsShownInTheChosenFormat) {
         }
         ASSERT_FALSE(rows.isEmpty());
         // Titled in the session's language, rows in the order the grid shows them.
-        EXPECT_EQ(rows.takeFirst(), QStringLiteral("Codigo|Nombre"));
+        EXPECT_EQ(rows.takeFirst(), columns.join(QLatin1Char('|')));
         EXPECT_EQ(rows, shown);
     }
 }
@@ -1309,9 +1354,14 @@ TEST_P(RegisterTest, ASortOfALongListDoesNotReadItToTheEnd) {
 }
 
 TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNextOpening) {
-    Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
-                        "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES) values (9001, 9001, "
-                        "'DEBITO DE TESTE', 'D', 1)"));
+    // Each type, and both flags set, clear and (the ECD flag) left empty.
+    for (const char* values :
+         {"9001, 9001, 'DEBITO DE TESTE', 'D', 1, 1", "9002, 9002, 'CREDITO DE TESTE', 'C', 0, 0",
+          "9003, 9003, 'AMBOS DE TESTE', 'A', 0, null"})
+        Exec(QStringLiteral("insert into QUIRA_FIS.HISTORICO (ID_HISTORICO, CODIGO_HISTORICO, "
+                            "DESCRICAO, TIPO, PERMITE_PARTIDA_SIMPLES, ENVIA_NUM_LANC_ECD) "
+                            "values (%1)")
+                 .arg(QString::fromLatin1(values)));
     QWidget* screen = OpenScreen();
     ASSERT_TRUE(screen);
     const QStringList standard = {QStringLiteral("Código"), QStringLiteral("Descrição")};
@@ -1330,28 +1380,47 @@ TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNe
     SaveScreenshot(menu, QStringLiteral("register-column-chooser-%1").arg(GetParam()));
     ClickMenuItem(menu, QStringLiteral("Tipo"));
     EXPECT_EQ(ShownTitles(screen), standard + QStringList{QStringLiteral("Tipo")});
-    // The type reads as words; the entry typed 'D' is a debit.
-    const int row = int(GridColumn(screen, 0).indexOf(QStringLiteral("9001")));
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(GridColumn(screen, TitleSection(screen, QStringLiteral("Tipo")))[row],
-              QStringLiteral("Débito"));
 
     // The screen's menu item opens the same menu.
     ModalDriver::Click(screen, QStringLiteral("Colunas1"));
     menu = screen->findChild<QMenu*>(QStringLiteral("PopupColunas"));
     ASSERT_TRUE(menu && menu->isVisible());
     ClickMenuItem(menu, QStringLiteral("Permite Partida Simples"));
-    EXPECT_EQ(
-        GridColumn(screen, TitleSection(screen, QStringLiteral("Permite Partida Simples")))[row],
-        QStringLiteral("Sim"));
-    // Hiding one through the menu again.
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Envia Nº Lanç. ECD"));
+    // The type and the flags read as words, the ECD flag as the single-entry one beside it.
+    auto* grid = Child<QTableView>(screen, "DBGrid1");
+    const int partida = TitleSection(screen, QStringLiteral("Permite Partida Simples"));
+    const int ecd = TitleSection(screen, QStringLiteral("Envia Nº Lanç. ECD"));
+    auto alignment = [grid](int row, int section) {
+        return grid->model()
+            ->index(row, section)
+            .data(Qt::TextAlignmentRole)
+            .value<Qt::Alignment>()
+            .toInt();
+    };
+    const struct {
+        const char *code, *tipo, *partida, *ecd;
+    } cells[] = {{"9001", "Débito", "Sim", "Sim"},
+                 {"9002", "Crédito", "Não", "Não"},
+                 {"9003", "Ambos", "Não", "Não"}}; // the ECD flag empty reads as clear
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.code);
+        const int row = int(GridColumn(screen, 0).indexOf(QString::fromLatin1(c.code)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(GridColumn(screen, TitleSection(screen, QStringLiteral("Tipo")))[row],
+                  QString::fromUtf8(c.tipo));
+        EXPECT_EQ(GridColumn(screen, partida)[row], QString::fromUtf8(c.partida));
+        EXPECT_EQ(GridColumn(screen, ecd)[row], QString::fromUtf8(c.ecd));
+        EXPECT_EQ(alignment(row, ecd), alignment(row, partida));
+    }
+    // Hiding them through the menu again.
     ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Descrição"));
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Envia Nº Lanç. ECD"));
     const QStringList chosen = {QStringLiteral("Código"), QStringLiteral("Tipo"),
                                 QStringLiteral("Permite Partida Simples")};
     EXPECT_EQ(ShownTitles(screen), chosen);
 
     // Dragged: "Tipo" onto the first place, and widened by its right edge.
-    auto* grid = Child<QTableView>(screen, "DBGrid1");
     QHeaderView* titles = grid->horizontalHeader();
     const int tipo = TitleSection(screen, QStringLiteral("Tipo"));
     const int y = titles->height() / 2;
@@ -1411,17 +1480,21 @@ TEST_P(RegisterTest, TheChosenColumnsShowInTheirOrderAndWidthsAndComeBackAtTheNe
 }
 
 TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheListShows) {
+    Exec(QStringLiteral("update QUIRA_FIS.HISTORICO set ENVIA_NUM_LANC_ECD = 1 where "
+                        "DESCRICAO = 'PAGAMENTO A FORNECEDORES'"));
     QWidget* screen = OpenScreen();
     ASSERT_TRUE(screen);
-    // Reversal code shown and dragged before the code; the list searched and sorted.
+    // Reversal code shown and dragged before the code, the ECD flag shown after the
+    // description; the list searched and sorted.
     ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Histórico Estorno"));
     auto* grid = Child<QTableView>(screen, "DBGrid1");
     QHeaderView* titles = grid->horizontalHeader();
     const int estorno = TitleSection(screen, QStringLiteral("Histórico Estorno"));
     const int y = titles->height() / 2;
     DragTitle(screen, QPoint(titles->sectionViewportPosition(estorno) + 10, y), QPoint(3, y));
+    ClickMenuItem(RightClickTitle(screen, 0), QStringLiteral("Envia Nº Lanç. ECD"));
     const QStringList chosen = {QStringLiteral("Histórico Estorno"), QStringLiteral("Código"),
-                                QStringLiteral("Descrição")};
+                                QStringLiteral("Descrição"), QStringLiteral("Envia Nº Lanç. ECD")};
     ASSERT_EQ(ShownTitles(screen), chosen);
     Search(screen, QStringLiteral("pagamento"));
     const QStringList matching =
@@ -1429,6 +1502,11 @@ TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheLi
                 QStringLiteral("pagamento"));
     EXPECT_SOON_EQ(GridColumn(screen, 1).size(), matching.size());
     ClickTitle(screen, TitleSection(screen, QStringLiteral("Descrição")));
+    // What the list shows of each entry: its description and its ECD flag, as words.
+    const QStringList descriptions = GridColumn(screen, 1);
+    const QStringList flags =
+        GridColumn(screen, TitleSection(screen, QStringLiteral("Envia Nº Lanç. ECD")));
+    ASSERT_TRUE(flags.contains(QStringLiteral("Sim")) && flags.contains(QStringLiteral("Não")));
 
     // The export's columns are those shown, in their order.
     const QString csv = folder_.Path(QStringLiteral("lista.csv"));
@@ -1445,7 +1523,10 @@ TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheLi
     const QStringList lines = QString::fromUtf8(Spreadsheet::Bytes(csv).mid(3))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), matching.size() + 1);
-    EXPECT_EQ(lines.first(), QStringLiteral("Histórico Estorno;Código;Descrição"));
+    EXPECT_EQ(lines.first(), chosen.join(QLatin1Char(';')));
+    for (int r = 1; r < lines.size(); ++r)
+        EXPECT_TRUE(lines[r].endsWith(descriptions[r - 1] + QLatin1Char(';') + flags[r - 1]))
+            << lines[r].toStdString();
 
     // The listing, saved as PDF: the columns shown in their order and at their widths, what
     // the list holds under the title, and how many entries at its end.
@@ -1470,7 +1551,19 @@ TEST_P(RegisterTest, TheExportAndTheListingFollowTheChosenColumnsAndSayWhatTheLi
     for (const QString& l : pageLines)
         if (l.contains(QStringLiteral("Código")) && l.contains(QStringLiteral("Estorno")))
             header = l.simplified();
-    EXPECT_EQ(header, QStringLiteral("Histórico Estorno Código Descrição"));
+    EXPECT_EQ(header, chosen.join(QLatin1Char(' ')));
+    // Each entry's line as the grid shows its row (an empty reversal code prints nothing).
+    QStringList printed;
+    for (const QString& l : pageLines)
+        printed << l.simplified();
+    for (int r = 0; r < descriptions.size(); ++r) {
+        QStringList row;
+        for (int section : {estorno, 0, 1, TitleSection(screen, chosen.last())})
+            row << GridColumn(screen, section)[r];
+        row.removeAll(QString());
+        EXPECT_TRUE(printed.contains(row.join(QLatin1Char(' '))))
+            << row.join(QLatin1Char(' ')).toStdString();
+    }
     EXPECT_TRUE(text.simplified().contains(QStringLiteral(
         "Listagem Histórico Localizar: \"pagamento\" · Ordem: Descrição Histórico Estorno")))
         << text.toStdString();

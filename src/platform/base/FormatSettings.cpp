@@ -176,4 +176,15 @@ QDateTime IsoToDateTime(const QString& text) {
     return QDateTime(date, time);
 }
 
+QLocale LanguageLocale(int language) {
+    switch (language) {
+    case 2:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 3:
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    default:
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    }
+}
+
 } // namespace FormatSettings

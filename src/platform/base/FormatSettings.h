@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // Module-wide formats. Start-up sets the short date format; every conversion between a
@@ -31,6 +32,12 @@ QString FloatToStr(double value);
 double StrToFloat(const QString& text);
 bool TryStrToFloat(const QString& text, double& value);
 bool TryStrToInt64(const QString& text, qint64& value);
+
+// How an interface language (1 Portuguese, 2 Spanish, 3 English; Portuguese for any other)
+// writes the numbers people read in its texts, counts of rows with their thousands: Brazil's
+// Portuguese, Spain's Spanish, English. Not the process's own locale, which the session's
+// language does not set.
+QLocale LanguageLocale(int language);
 
 // Storage form of a date-time in the embedded database: ISO-8601 text.
 QString DateTimeToIso(const QDateTime& dt);

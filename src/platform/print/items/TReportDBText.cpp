@@ -16,5 +16,5 @@ TField* TReportDBText::BoundField(TDataSet* dataSet, const QString& name) {
 
 QString TReportDBText::PrintText(const TPrintContext&) const {
     const TField* field = BoundField(DataSet(), dataField_);
-    return field ? field->DisplayText() : QString();
+    return field ? valueTexts_.Shown(field->DisplayText()) : QString();
 }

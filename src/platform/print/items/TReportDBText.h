@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/ValueTexts.h"
 #include "platform/db/TDataSet.h"
 #include "platform/print/items/TReportText.h"
 
@@ -7,7 +8,7 @@
 
 class TField;
 
-// The display text of a field of the current row.
+// The display text of a field of the current row, or the word given for it.
 class TReportDBText : public TReportText {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -20,6 +21,8 @@ public:
     void SetDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
     const QString& DataField() const { return dataField_; }
     void SetDataField(const QString& name) { dataField_ = name; }
+    const TValueTexts& ValueTexts() const { return valueTexts_; }
+    void SetValueTexts(const TValueTexts& texts) { valueTexts_ = texts; }
 
     // Empty when the dataset is closed or has no such field.
     QString PrintText(const TPrintContext& context) const override;
@@ -30,4 +33,5 @@ public:
 private:
     QPointer<TDataSet> dataSet_;
     QString dataField_;
+    TValueTexts valueTexts_;
 };

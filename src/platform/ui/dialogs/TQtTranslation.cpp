@@ -1,8 +1,9 @@
 #include "TQtTranslation.h"
 
+#include "platform/base/FormatSettings.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 TQtTranslation::TQtTranslation(QObject* owner, const QString& name) : QObject(owner) {
@@ -15,15 +16,10 @@ void TQtTranslation::SetLanguage(int language) {
     // The translator leaves the application when it is destroyed, also at unload.
     delete translator_;
     translator_ = nullptr;
-    QLocale locale;
-    if (language == 1)
-        locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
-    else if (language == 2)
-        locale = QLocale(QLocale::Spanish, QLocale::Spain);
-    else
-        return;
+    if (language != 1 && language != 2) return;
     auto* translator = new QTranslator(this);
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(FormatSettings::LanguageLocale(language), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return;

@@ -46,12 +46,19 @@ void TColumn::SetVisible(bool on) {
 TAlignment TColumn::Alignment() const {
     if (alignmentSet_) return alignment_;
     const TField* field = Field();
-    return field && field->IsNumeric() ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+    // A number shown by words reads as text.
+    return field && field->IsNumeric() && valueTexts_.IsEmpty() ? TAlignment::taRightJustify
+                                                                : TAlignment::taLeftJustify;
 }
 
 void TColumn::SetAlignment(TAlignment alignment) {
     alignment_ = alignment;
     alignmentSet_ = true;
+    Changed(false);
+}
+
+void TColumn::SetValueTexts(const TValueTexts& texts) {
+    valueTexts_ = texts;
     Changed(false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/ValueTexts.h"
 #include "platform/ui/app/UiTypes.h"
 
 #include <QFont>
@@ -44,11 +45,14 @@ public:
     void SetWidth(int width);
     bool Visible() const { return visible_; }
     void SetVisible(bool on);
-    // Cells: right-aligned for number fields unless set.
+    // Cells: right-aligned for number fields shown as they are, unless set.
     TAlignment Alignment() const;
     void SetAlignment(TAlignment alignment);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool on) { readOnly_ = on; }
+    // Words shown in the cells instead of the field's values (none: the values themselves).
+    const TValueTexts& ValueTexts() const { return valueTexts_; }
+    void SetValueTexts(const TValueTexts& texts);
 
 private:
     friend class TDBGridColumns;
@@ -64,4 +68,5 @@ private:
     bool alignmentSet_ = false;
     TAlignment alignment_ = TAlignment::taLeftJustify;
     bool readOnly_ = false;
+    TValueTexts valueTexts_;
 };

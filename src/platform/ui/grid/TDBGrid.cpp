@@ -218,6 +218,11 @@ Qt::Alignment TDBGrid::GridColumnAlignment(int column) const {
     return c ? ToQtAlignment(c->Alignment()) : Qt::AlignLeft;
 }
 
+QString TDBGrid::GridColumnText(int column, const QString& text) const {
+    const TColumn* c = columns_.Items(column);
+    return c ? c->ValueTexts().Shown(text) : text;
+}
+
 Qt::Alignment TDBGrid::GridTitleAlignment(int column) const {
     const TColumn* c = columns_.Items(column);
     return c ? ToQtAlignment(c->Title()->Alignment()) : Qt::AlignLeft;

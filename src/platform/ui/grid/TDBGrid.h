@@ -74,6 +74,7 @@ private:
     QString GridColumnField(int column) const override;
     QString GridColumnTitle(int column) const override;
     Qt::Alignment GridColumnAlignment(int column) const override;
+    QString GridColumnText(int column, const QString& text) const override;
     Qt::Alignment GridTitleAlignment(int column) const override;
     bool GridColumnEditable(int column) const override;
     void GridFieldsChanged(const TDataSet* dataSet) override;

@@ -82,7 +82,9 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: {
         const TField* field = ColumnField(index.column());
         if (!field) return QString();
-        return field->DisplayTextAt(index.row());
+        const QString text = field->DisplayTextAt(index.row());
+        // An edit starts from the value, not from a word shown for it.
+        return role == Qt::DisplayRole ? columns_->GridColumnText(index.column(), text) : text;
     }
     case ValueRole: {
         const TField* field = ColumnField(index.column());

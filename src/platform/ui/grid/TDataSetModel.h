@@ -18,6 +18,8 @@ public:
     virtual Qt::Alignment GridColumnAlignment(int column) const = 0;
     virtual Qt::Alignment GridTitleAlignment(int column) const = 0;
     virtual bool GridColumnEditable(int column) const = 0;
+    // What a cell of the column shows for its field's display text.
+    virtual QString GridColumnText(int /*column*/, const QString& text) const { return text; }
     // The dataset opened, closed or rebuilt its fields: grids with columns made from the
     // fields make them again here, before the model looks at them.
     virtual void GridFieldsChanged(const TDataSet* /*dataSet*/) {}
