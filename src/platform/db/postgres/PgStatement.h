@@ -37,13 +37,9 @@ public:
     // The connection is going away.
     void Detach();
 
-    // Rows the first batch asks for (a screenful and some), and the largest batch. The
-    // server keeps every row of a FETCH in memory before it sends the first one, and a batch
-    // larger than its allocator holds on to between statements (about 128 KB) is paged in
-    // afresh on every FETCH: 20,000 rows of a register cost the server some 30,000 page
-    // faults per million rows read, 1,000 rows next to none, for trips that cost little.
+    // Rows the first batch asks for (a screenful and some), and the largest batch.
     static constexpr int kFirstBatch = 100;
-    static constexpr int kLargestBatch = 1000;
+    static constexpr int kLargestBatch = 20000;
 
 private:
     enum class TKind : unsigned char { Integer, Numeric, Float, Bool, Text, Bytea };
