@@ -1,6 +1,7 @@
 #include "OracleTrigramSearch.h"
 
 #include "platform/db/EDatabaseError.h"
+#include "platform/db/oracle/OracleTokens.h"
 #include "platform/db/sql/SqlLexer.h"
 #include "platform/db/sqlite/SqliteApi.h"
 #include "platform/db/sqlite/SqliteStmt.h"
@@ -52,13 +53,9 @@ bool HasIndex(sqlite3* db, const QString& name) {
     return stmt.StepRow();
 }
 
-using TTokens = std::vector<TSqlToken>;
-
-size_t NextSig(const TTokens& t, size_t i) {
-    while (i < t.size() && t[i].IsTrivia())
-        ++i;
-    return i;
-}
+using OracleTokens::IsName;
+using OracleTokens::NextSignificant;
+using OracleTokens::TTokens;
 
 // The significant token before i, or npos.
 size_t PrevSig(const TTokens& t, size_t i) {
@@ -67,10 +64,6 @@ size_t PrevSig(const TTokens& t, size_t i) {
         if (!t[i].IsTrivia()) return i;
     }
     return std::string::npos;
-}
-
-bool IsNameToken(const TSqlToken& t) {
-    return t.Is(TSqlTokenKind::Identifier) || t.Is(TSqlTokenKind::QuotedIdent);
 }
 
 bool IsFolding(const TSqlToken& t) {
@@ -82,30 +75,30 @@ bool IsFolding(const TSqlToken& t) {
 // literals. Returns the index after it (npos when it is something else) and the column's
 // token range [columnBegin, columnEnd).
 size_t ReadCompared(const TTokens& t, size_t i, size_t& columnBegin, size_t& columnEnd) {
-    i = NextSig(t, i);
+    i = NextSignificant(t, i);
     if (i >= t.size()) return std::string::npos;
-    const size_t open = NextSig(t, i + 1);
+    const size_t open = NextSignificant(t, i + 1);
     if (IsFolding(t[i]) && open < t.size() && t[open].IsSymbol(u"(")) {
         size_t k = ReadCompared(t, open + 1, columnBegin, columnEnd);
         if (k == std::string::npos) return k;
-        k = NextSig(t, k);
+        k = NextSignificant(t, k);
         while (k < t.size() && t[k].IsSymbol(u",")) {
-            k = NextSig(t, k + 1);
+            k = NextSignificant(t, k + 1);
             if (k >= t.size() ||
                 !(t[k].Is(TSqlTokenKind::String) || t[k].Is(TSqlTokenKind::Number)))
                 return std::string::npos;
-            k = NextSig(t, k + 1);
+            k = NextSignificant(t, k + 1);
         }
         if (k >= t.size() || !t[k].IsSymbol(u")")) return std::string::npos;
         return k + 1;
     }
-    if (!IsNameToken(t[i])) return std::string::npos;
+    if (!IsName(t[i])) return std::string::npos;
     columnBegin = i;
     size_t k = i;
     for (;;) {
-        const size_t dot = NextSig(t, k + 1);
-        const size_t next = NextSig(t, dot + 1);
-        if (dot < t.size() && t[dot].IsSymbol(u".") && next < t.size() && IsNameToken(t[next]))
+        const size_t dot = NextSignificant(t, k + 1);
+        const size_t next = NextSignificant(t, dot + 1);
+        if (dot < t.size() && t[dot].IsSymbol(u".") && next < t.size() && IsName(t[next]))
             k = next;
         else
             break;
@@ -126,12 +119,12 @@ size_t ComparedStart(const TTokens& t, size_t like) {
         }
         return std::string::npos;
     }
-    if (!IsNameToken(t[p])) return std::string::npos;
+    if (!IsName(t[p])) return std::string::npos;
     for (;;) {
         const size_t dot = PrevSig(t, p);
         if (dot == std::string::npos || !t[dot].IsSymbol(u".")) return p;
         const size_t name = PrevSig(t, dot);
-        if (name == std::string::npos || !IsNameToken(t[name])) return p;
+        if (name == std::string::npos || !IsName(t[name])) return p;
         p = name;
     }
 }
@@ -292,13 +285,13 @@ TRewrite Rewrite(sqlite3* db, const QString& sql) {
             continue;
         size_t columnBegin = 0, columnEnd = 0;
         if (ReadCompared(t, start, columnBegin, columnEnd) == std::string::npos ||
-            NextSig(t, ReadCompared(t, start, columnBegin, columnEnd)) != like)
+            NextSignificant(t, ReadCompared(t, start, columnBegin, columnEnd)) != like)
             continue;
-        const size_t pattern = NextSig(t, like + 1);
+        const size_t pattern = NextSignificant(t, like + 1);
         if (pattern >= t.size()) continue;
         const bool bound = t[pattern].Is(TSqlTokenKind::Parameter);
         if (!bound && !t[pattern].Is(TSqlTokenKind::String)) continue;
-        if (const size_t after = NextSig(t, pattern + 1);
+        if (const size_t after = NextSignificant(t, pattern + 1);
             after < t.size() && !t[after].IsSymbol(u")") && !t[after].IsSymbol(u",") &&
             !t[after].IsSymbol(u";") && (t[after].Is(TSqlTokenKind::Symbol) ||
                                           t[after].IsWord(u"ESCAPE") || t[after].IsWord(u"COLLATE")))
